@@ -1,0 +1,32 @@
+#include <Engine/platform/MessageBox.h>
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+static void DefaultMessageBox(const char *text, const char *caption)
+{
+    MessageBoxA(nullptr, text, caption, MB_OK);
+}
+#else
+#include <cstdio>
+
+static void DefaultMessageBox(const char *text, const char *caption)
+{
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+#endif
+
+static MessageBoxHandler currentHandler = DefaultMessageBox;
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
+{
+    MessageBoxHandler previous = currentHandler;
+    currentHandler = handler ? handler : DefaultMessageBox;
+    return previous;
+}
+
+void ShowMessageBox(const char *text, const char *caption)
+{
+    currentHandler(text, caption);
+}

@@ -1,0 +1,31 @@
+# Installs the engine as a package that hosts consume with find_package(Engine CONFIG)
+# (target Engine::Engine) or with pkg-config (module "engine").
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(TARGETS Engine EXPORT EngineTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/Engine/
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Engine
+    FILES_MATCHING PATTERN "*.h")
+install(EXPORT EngineTargets
+    NAMESPACE Engine::
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Engine)
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/EngineConfig.cmake.in
+    ${CMAKE_CURRENT_BINARY_DIR}/EngineConfig.cmake
+    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Engine)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/EngineConfigVersion.cmake
+    VERSION ${PROJECT_VERSION}
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${CMAKE_CURRENT_BINARY_DIR}/EngineConfig.cmake
+    ${CMAKE_CURRENT_BINARY_DIR}/EngineConfigVersion.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Engine)
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/engine.pc.in
+    ${CMAKE_CURRENT_BINARY_DIR}/engine.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/engine.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
