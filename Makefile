@@ -10,7 +10,7 @@ ifneq ($(CI),)
 CMAKE_ARGS += -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean windows test-windows
 
 all: build
 
@@ -31,6 +31,20 @@ test: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
+
+# The 32-bit Windows deliverables, cross-built with MinGW-w64 into dist/windows-x86/:
+# Engine.dll with its import library and headers, server.exe (and lobby-client.exe once the
+# client builds for Windows).
+windows:
+	@scripts/ensure-deps --windows
+	@cmake --preset windows-x86 $(CMAKE_ARGS) >/dev/null
+	@cmake --build build/windows-x86 -j $(JOBS) --target dist
+
+# The Windows build's tests under Wine, then the server integration suite of the Linux
+# build (PRESET) run again against server.exe under Wine.
+test-windows: windows build
+	@cmake --build build/windows-x86 -j $(JOBS)
+	@scripts/run-windows-tests build/windows-x86 $(BUILD)
 
 clean:
 	rm -rf build dist

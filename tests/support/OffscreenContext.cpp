@@ -3,12 +3,22 @@
 #include <GL/osmesa.h>
 
 #include <cstddef>
+#include <cstdlib>
 
 using std::size_t;
+
+// Mesa keeps some allocations until exit; LeakSanitizer is told about those libraries and
+// nothing else, so leaks of our own code are still reported.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libOSMesa\nleak:libglapi\nleak:libLLVM\nleak:swrast_dri\nleak:libgallium\n";
+}
 
 OffscreenContext::OffscreenContext(int width, int height)
     : width(width), height(height), buffer(size_t(width) * size_t(height) * 4)
 {
+    // One rasteriser thread is plenty for test pictures and keeps small machines responsive.
+    setenv("LP_NUM_THREADS", "1", 0);
     OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr);
     if (!ctx)
         return;
@@ -24,6 +34,9 @@ OffscreenContext::OffscreenContext(int width, int height)
 
 OffscreenContext::~OffscreenContext()
 {
+    // Mesa crashes destroying a context that still has drawing queued.
+    if (current)
+        glFinish();
     if (context)
         OSMesaDestroyContext(static_cast<OSMesaContext>(context));
 }

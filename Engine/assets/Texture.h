@@ -1,0 +1,39 @@
+// TGA image loading: uncompressed (type 2) and run-length encoded (type 10) true-colour files,
+// 24 or 32 bits per pixel, decoded to R, G, B(, A) bytes in memory or uploaded as a GL texture.
+// Every refusal is shown to the user through the message box (Engine/platform/MessageBox.h).
+// Loading is not re-entrant: the readers share module-wide header and size values.
+#pragma once
+
+#include <Engine/Export.h>
+
+#include <cstdio>
+
+// A decoded image. Plain data: nothing is set until a reader fills it. Pixels comes from
+// malloc and belongs to whoever holds the texture, who releases it with free; a copy made by
+// assignment shares the buffer.
+class ENGINE_API CEng_Texture
+{
+public:
+    CEng_Texture &operator=(const CEng_Texture &other) = default;
+
+    unsigned char *Pixels;     // Width x Height pixels, rows in file order, R G B (A)
+    unsigned int BitsPerPixel; // 24 or 32
+    unsigned int Width;        // 1 to 65535
+    unsigned int Height;       // 1 to 65535
+    unsigned int TextureId;    // written only by LoadGLTexture
+    unsigned int Format;       // GL_RGB or GL_RGBA; written by the type-2 reader only
+};
+
+// Opens filename ("rb"), checks the 12-byte header and hands the open file to the matching
+// reader. False after any failure, each reported in a message box.
+ENGINE_API bool LoadTGA(CEng_Texture *texture, char *filename);
+
+// Read the rest of a file positioned just after its 12-byte header. filename is not used.
+// Both always close file; on failure nothing they allocated stays allocated.
+ENGINE_API bool LoadUncompressedTGA(CEng_Texture *texture, char *filename, FILE *file);
+ENGINE_API bool LoadCompressedTGA(CEng_Texture *texture, char *filename, FILE *file);
+
+// Loads filename into a new 2D texture (linear filters, no mipmaps), leaves it bound and
+// returns its name; 0 when loading fails, in which case no GL call is made. Needs a current
+// GL context on the calling thread.
+ENGINE_API unsigned int LoadGLTexture(const char *filename);

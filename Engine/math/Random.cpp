@@ -1,0 +1,30 @@
+// The library's own random-number generator. The C library's rand cannot be used: glibc's
+// RAND_MAX is 2^31 - 1, and formulas written for 15-bit draws, such as the particle system's
+// (first - second) / 32767 spread, would leave their range. This is the generator of the 32-bit
+// Windows C runtime, so the sequence is identical on every platform.
+#include <Engine/math/Random.h>
+
+#include <cstdint>
+
+namespace
+{
+// Per thread, starting unseeded at 1, as that runtime keeps it; this also keeps threads that
+// draw numbers from racing on one state.
+thread_local std::uint32_t randomState = 1;
+} // namespace
+
+int EngineRand()
+{
+    randomState = randomState * 214013u + 2531011u;
+    return static_cast<int>((randomState >> 16) & 0x7fffu);
+}
+
+int Random(int lo, int hi)
+{
+    // An inverted range has no values; lo avoids the remainder by zero that hi = lo - 1 would
+    // cause. The span is taken in 64 bits so that a range as wide as int does not overflow.
+    if (hi < lo)
+        return lo;
+    const long long span = static_cast<long long>(hi) - lo + 1;
+    return lo + static_cast<int>(EngineRand() % span);
+}

@@ -1,0 +1,216 @@
+// TGA decode throughput: LoadTGA beside stb_image on the same 4096 x 4096 files (types 2 and
+// 10, 24 and 32 bits), generated at start-up. MB/s counts decoded pixel bytes (10^6 bytes);
+// both read from the same file in the page cache. The closing table gives LoadTGA / stb_image.
+#include <Engine/assets/Texture.h>
+#include <Engine/platform/MessageBox.h>
+
+#include <benchmark/benchmark.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_TGA
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+const unsigned Side = 4096;
+
+using Bytes = std::vector<unsigned char>;
+
+// A picture like a painted texture: flat spans of random length (which compress) between noisy
+// ones (which do not), in file order B, G, R(, A).
+Bytes MakePixels(unsigned bytesPerPixel)
+{
+    std::mt19937 random(42);
+    Bytes pixels(size_t(Side) * Side * bytesPerPixel);
+    for (size_t at = 0; at < pixels.size();)
+    {
+        const bool flat = random() % 2 == 0;
+        const size_t span =
+            std::min<size_t>(1 + random() % 64, (pixels.size() - at) / bytesPerPixel);
+        const uint32_t colour = random();
+        for (size_t i = 0; i < span; ++i, at += bytesPerPixel)
+            for (unsigned c = 0; c < bytesPerPixel; ++c)
+                pixels[at + c] = static_cast<unsigned char>((flat ? colour : random()) >> (8 * c));
+    }
+    return pixels;
+}
+
+bool SamePixel(const unsigned char *a, const unsigned char *b, unsigned bytesPerPixel)
+{
+    for (unsigned c = 0; c < bytesPerPixel; ++c)
+        if (a[c] != b[c])
+            return false;
+    return true;
+}
+
+// Greedy run-length encoding: runs of two or more identical pixels, raw packets between.
+Bytes Encode(const Bytes &pixels, unsigned bytesPerPixel)
+{
+    Bytes packets;
+    const size_t count = pixels.size() / bytesPerPixel;
+    auto pixel = [&](size_t i) { return &pixels[i * bytesPerPixel]; };
+    auto runAt = [&](size_t i)
+    {
+        size_t length = 1;
+        while (length < 128 && i + length < count &&
+               SamePixel(pixel(i), pixel(i + length), bytesPerPixel))
+            ++length;
+        return length;
+    };
+    for (size_t i = 0; i < count;)
+    {
+        const size_t run = runAt(i);
+        if (run >= 2)
+        {
+            packets.push_back(static_cast<unsigned char>(127 + run));
+            packets.insert(packets.end(), pixel(i), pixel(i) + bytesPerPixel);
+            i += run;
+            continue;
+        }
+        size_t raw = 1;
+        while (raw < 128 && i + raw < count && runAt(i + raw) < 2)
+            ++raw;
+        packets.push_back(static_cast<unsigned char>(raw - 1));
+        packets.insert(packets.end(), pixel(i), pixel(i + raw));
+        i += raw;
+    }
+    return packets;
+}
+
+std::string WriteFile(unsigned char type, unsigned bits)
+{
+    const unsigned bytesPerPixel = bits / 8;
+    const Bytes pixels = MakePixels(bytesPerPixel);
+    Bytes file = {0,
+                  0,
+                  type,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  Side & 0xFF,
+                  Side >> 8,
+                  Side & 0xFF,
+                  Side >> 8,
+                  static_cast<unsigned char>(bits),
+                  0};
+    const Bytes body = type == 2 ? pixels : Encode(pixels, bytesPerPixel);
+    file.insert(file.end(), body.begin(), body.end());
+    const std::string path = "/tmp/bench-texture-" + std::to_string(type) + "-" +
+                             std::to_string(bits) + "-" + std::to_string(std::random_device()()) +
+                             ".tga";
+    FILE *out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size())
+        std::abort();
+    std::fclose(out);
+    std::printf("%s: %.1f MB\n", path.c_str(), file.size() / 1e6);
+    return path;
+}
+
+void SetThroughput(benchmark::State &state, unsigned bits)
+{
+    state.counters["MB/s"] = benchmark::Counter(double(Side) * Side * (bits / 8) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void LoadWithEngine(benchmark::State &state, std::string path, unsigned bits)
+{
+    for (auto _ : state)
+    {
+        CEng_Texture texture;
+        if (!LoadTGA(&texture, &path[0]))
+            state.SkipWithError("LoadTGA failed");
+        benchmark::DoNotOptimize(texture.Pixels);
+        std::free(texture.Pixels);
+    }
+    SetThroughput(state, bits);
+}
+
+void LoadWithStb(benchmark::State &state, std::string path, unsigned bits)
+{
+    for (auto _ : state)
+    {
+        int width, height, components;
+        stbi_uc *pixels = stbi_load(path.c_str(), &width, &height, &components, 0);
+        if (!pixels)
+            state.SkipWithError("stb_image failed");
+        benchmark::DoNotOptimize(pixels);
+        stbi_image_free(pixels);
+    }
+    SetThroughput(state, bits);
+}
+
+// The console report, remembering each case's MB/s for the closing ratio table.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+        {
+            // With repetitions the median stands for the case; otherwise the single run does.
+            const auto found = run.counters.find("MB/s");
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (found != run.counters.end() && (median || run.run_type == Run::RT_Iteration))
+                throughput[run.run_name.str()] = found->second.value;
+        }
+    }
+    void PrintRatios(const std::vector<std::string> &cases)
+    {
+        std::printf("\nLoadTGA / stb_image (MB/s of decoded pixels)\n");
+        for (const std::string &name : cases)
+        {
+            const double ours = throughput["LoadTGA/" + name];
+            const double theirs = throughput["stb_image/" + name];
+            std::printf("  %-10s %8.0f %8.0f  x%.2f\n", name.c_str(), ours, theirs,
+                        theirs > 0 ? ours / theirs : 0.0);
+        }
+    }
+
+private:
+    std::map<std::string, double> throughput;
+};
+
+void Quiet(const char *, const char *) {}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    SetMessageBoxHandler(Quiet);
+    benchmark::Initialize(&argc, argv);
+    std::vector<std::string> cases, paths;
+    for (unsigned char type : {2, 10})
+        for (unsigned bits : {24u, 32u})
+        {
+            const std::string name = "type" + std::to_string(type) + "-" + std::to_string(bits);
+            const std::string path = WriteFile(type, bits);
+            cases.push_back(name);
+            paths.push_back(path);
+            benchmark::RegisterBenchmark(("LoadTGA/" + name).c_str(), LoadWithEngine, path, bits)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("stb_image/" + name).c_str(), LoadWithStb, path, bits)
+                ->Unit(benchmark::kMillisecond);
+        }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios(cases);
+    for (const std::string &path : paths)
+        std::remove(path.c_str());
+    benchmark::Shutdown();
+    return 0;
+}

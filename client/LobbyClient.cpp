@@ -1,0 +1,209 @@
+// The handshake, the requests and the datagram path of one lobby user.
+#include "client/LobbyClient.h"
+
+#include <utility>
+
+namespace lobby
+{
+namespace
+{
+
+std::string Describe(ReadStatus status)
+{
+    switch (status)
+    {
+    case ReadStatus::Message:
+        return "message";
+    case ReadStatus::Timeout:
+        return "timed out";
+    case ReadStatus::Closed:
+        return "connection lost";
+    case ReadStatus::TooLong:
+        return "message too long";
+    }
+    return "unknown";
+}
+
+} // namespace
+
+LobbyClient::LobbyClient(ClientOptions options) : options_(std::move(options)) {}
+
+bool LobbyClient::Fail(std::string error)
+{
+    error_ = std::move(error);
+    return false;
+}
+
+bool LobbyClient::Connect(std::string_view name)
+{
+    if (!OpenSetupConnection() || !Establish(name) || !OpenOwnConnection())
+    {
+        return false;
+    }
+    setup_.Close();
+    return true;
+}
+
+bool LobbyClient::OpenSetupConnection()
+{
+    std::string error;
+    Socket socket = Socket::ConnectTcp({options_.host, options_.setupPort}, options_.localHost,
+                                       options_.timeoutMs, 0, error);
+    if (!socket.IsOpen())
+    {
+        return Fail("setup connection: " + error);
+    }
+    setup_ = Connection(std::move(socket), options_.maxMessageLength);
+    return true;
+}
+
+bool LobbyClient::Establish(std::string_view name)
+{
+    if (!setup_.Send(EncodeEstablishConnection(name)))
+    {
+        return Fail("establish: cannot send the name");
+    }
+    const ReadResult reply = setup_.Read(options_.timeoutMs);
+    if (reply.status != ReadStatus::Message)
+    {
+        return Fail("establish: " + Describe(reply.status));
+    }
+    const Event event = ParseEvent(reply.message);
+    const ReconnectPort *port = std::get_if<ReconnectPort>(&event);
+    if (port == nullptr)
+    {
+        return Fail("establish: the reply is not a port");
+    }
+    id_ = port->id;
+    ownPort_ = port->port;
+    return true;
+}
+
+bool LobbyClient::OpenOwnConnection()
+{
+    std::string error;
+    Socket socket = Socket::ConnectTcp({options_.host, ownPort_}, options_.localHost,
+                                       options_.timeoutMs, options_.tcpReceiveBuffer, error);
+    if (!socket.IsOpen())
+    {
+        return Fail("own connection: " + error);
+    }
+    own_ = Connection(std::move(socket), options_.maxMessageLength);
+    return true;
+}
+
+bool LobbyClient::SendRequest(const std::string &message)
+{
+    if (!IsFrameable(message))
+    {
+        return Fail("the request holds a zero byte and cannot be sent");
+    }
+    if (!own_.Send(message))
+    {
+        return Fail("connection lost");
+    }
+    return true;
+}
+
+bool LobbyClient::RequestUserList()
+{
+    return SendRequest(EncodeUserList());
+}
+
+bool LobbyClient::RequestGameList()
+{
+    return SendRequest(EncodeGameList());
+}
+
+bool LobbyClient::JoinGame(int gameSlot)
+{
+    return SendRequest(EncodeJoinGame(gameSlot));
+}
+
+bool LobbyClient::Ready(std::string_view playerText)
+{
+    return SendRequest(EncodeReady(playerText));
+}
+
+bool LobbyClient::LeaveGame(int gameSlot)
+{
+    return SendRequest(EncodeLeaveGame(gameSlot));
+}
+
+bool LobbyClient::SendChat(std::string_view text)
+{
+    return SendRequest(EncodeChat(text));
+}
+
+bool LobbyClient::Quit()
+{
+    return SendRequest(EncodeQuit());
+}
+
+bool LobbyClient::CreateGame(std::string_view gameName, std::string_view mapName, int capacity)
+{
+    return SendRequest(EncodeCreateGame(gameName, mapName, capacity));
+}
+
+bool LobbyClient::ReportDamage(int targetId, int amount)
+{
+    return SendRequest(EncodeDamage(targetId, amount));
+}
+
+EventResult LobbyClient::NextEvent(int timeoutMs)
+{
+    ReadResult read = ReadMessage(timeoutMs);
+    if (read.status != ReadStatus::Message)
+    {
+        return {read.status, Unknown{}};
+    }
+    return {read.status, ParseEvent(read.message)};
+}
+
+bool LobbyClient::SendMessage(std::string_view message)
+{
+    return SendRequest(std::string(message));
+}
+
+bool LobbyClient::SendRaw(std::string_view bytes)
+{
+    return own_.SendRaw(bytes) || Fail("connection lost");
+}
+
+ReadResult LobbyClient::ReadMessage(int timeoutMs)
+{
+    return own_.Read(timeoutMs);
+}
+
+bool LobbyClient::OpenUdp()
+{
+    std::string error;
+    udp_ = Socket::BindUdp(options_.localHost, options_.udpReceiveBuffer, error);
+    return udp_.IsOpen() || Fail("datagram socket: " + error);
+}
+
+bool LobbyClient::SendDatagram(std::string_view bytes)
+{
+    return udp_.SendTo(bytes, {options_.host, UdpPort()}) || Fail("datagram not sent");
+}
+
+ReadStatus LobbyClient::ReceiveDatagram(std::string &datagram, int timeoutMs)
+{
+    char buffer[64];
+    const IoResult received = udp_.ReceiveFrom(buffer, sizeof buffer, timeoutMs, nullptr);
+    if (received.status != IoStatus::Ok)
+    {
+        return received.status == IoStatus::Timeout ? ReadStatus::Timeout : ReadStatus::Closed;
+    }
+    datagram.assign(buffer, received.bytes);
+    return ReadStatus::Message;
+}
+
+void LobbyClient::Disconnect()
+{
+    setup_.Close();
+    own_.Close();
+    udp_.Close();
+}
+
+} // namespace lobby

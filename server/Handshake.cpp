@@ -1,0 +1,255 @@
+// The two-connection handshake. connection_detect waits for one client's establish message at a
+// time, so the wait is bounded; user_reconnect runs per user alongside everything else.
+#include <server/Handshake.h>
+
+#include <server/Limits.h>
+#include <server/Log.h>
+#include <server/Message.h>
+#include <server/Protocol.h>
+#include <server/Sender.h>
+#include <server/Thread.h>
+
+#include <chrono>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline, at least 1 while any time is left; 0 once it has passed.
+int MillisecondsLeft(Clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return 0;
+    return static_cast<int>(left);
+}
+
+void Drop(Lobby &lobby, int slot, std::uint64_t generation)
+{
+    std::lock_guard<std::mutex> hold(lobby.lock);
+    lobby.users.DropUser(slot, generation);
+}
+
+// Accepts the user's own connection, only from the host of its setup connection; none on
+// failure or when the time is up.
+SharedSocket AcceptOwnConnection(const SharedSocket &listener, const Net::Address &setupPeer,
+                                 Net::Address &peer)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ReconnectTimeoutMs);
+    for (;;)
+    {
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0)
+            return nullptr;
+        SharedSocket connection = AdoptSocket(Net::Accept(listener->Get(), &peer, left));
+        if (!connection || peer.host == setupPeer.host)
+            return connection;
+    }
+}
+} // namespace
+
+std::optional<std::string> read_message(const SocketHandle &socket, int timeoutMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string message;
+    for (;;)
+    {
+        if (timeoutMs >= 0)
+        {
+            const int left = MillisecondsLeft(deadline);
+            if (left == 0 || !Net::SetReceiveTimeout(socket.Get(), left))
+                return std::nullopt;
+        }
+        char byte;
+        if (Net::Receive(socket.Get(), &byte, 1) <= 0)
+            return std::nullopt;
+        if (byte == 0)
+            return message;
+        if (message.size() >= static_cast<std::size_t>(MaxMessageLength))
+            return std::nullopt;
+        message += byte;
+    }
+}
+
+namespace
+{
+bool IsEstablish(const std::string &message)
+{
+    return ByteAt(message, 0) == FROM_CLIENT && ByteAt(message, 1) == ESTABLISH_CONNECTION;
+}
+
+// Reads and checks the client's establish message; on success the user is counted and its
+// handshake goes on in user_reconnect.
+void EstablishUser(Lobby &lobby, int slot, std::uint64_t generation, const SharedSocket &connection)
+{
+    Log("we are waiting for the connection...\n");
+    const std::optional<std::string> message = read_message(*connection, EstablishTimeoutMs);
+    if (!message)
+    {
+        Log("got error on recv call  \n");
+        Drop(lobby, slot, generation);
+        return;
+    }
+    Log("reciving client response hooked up <", *message, ">\n");
+    if (!IsEstablish(*message))
+    {
+        Log("Wrong Message! Expected 'Establish Connection' got <", *message, ">\n");
+        Drop(lobby, slot, generation);
+        return;
+    }
+    Log("now receiving connection extablish <", *message, ">\n");
+
+    std::lock_guard<std::mutex> hold(lobby.lock);
+    User &user = lobby.users.users[static_cast<std::size_t>(slot)];
+    if (user.generation != generation)
+        return;
+    user.name = message->substr(2);
+    ++lobby.users.total;
+    user.tcpPort = TcpPortBase + slot;
+    user.inTransition = false;
+    if (!StartThread([&lobby, slot, generation] { user_reconnect(lobby, slot, generation); }))
+        lobby.users.DropUser(slot, generation);
+}
+} // namespace
+
+void connection_detect(Lobby &lobby, SharedSocket setupSocket)
+{
+    for (;;)
+    {
+        Net::Address peer;
+        SharedSocket connection = AdoptSocket(Net::Accept(setupSocket->Get(), &peer, -1));
+        if (!connection)
+        {
+            Log("Error:  Unable to accept connection!\n");
+            return;
+        }
+        Log("detected connection..\n");
+        int slot;
+        std::uint64_t generation = 0;
+        {
+            std::lock_guard<std::mutex> hold(lobby.lock);
+            slot = lobby.users.AllocateUser();
+            Log("the userID for this user is: ", slot, "\n");
+            if (slot < 0)
+                continue; // the connection closes here, with nothing sent
+            User &user = lobby.users.users[static_cast<std::size_t>(slot)];
+            generation = user.generation;
+            Log("launching thread for ", user.id, " and the ID I have is: ", slot, "\n");
+            user.peerAddress = peer;
+            user.tcpSocket = connection;
+        }
+        EstablishUser(lobby, slot, generation, connection);
+    }
+}
+
+namespace
+{
+struct Handshake
+{
+    int id = -1;
+    int tcpPort = 0;
+    std::string name;
+    SharedSocket setupConnection;
+    Net::Address setupPeer;
+};
+
+// What user_reconnect needs from the record, copied under the lock; false for a dropped user.
+bool ReadHandshake(Lobby &lobby, int slot, std::uint64_t generation, Handshake &handshake)
+{
+    std::lock_guard<std::mutex> hold(lobby.lock);
+    const User &user = lobby.users.users[static_cast<std::size_t>(slot)];
+    if (user.generation != generation)
+        return false;
+    handshake.id = user.id;
+    handshake.tcpPort = user.tcpPort;
+    handshake.name = user.name;
+    handshake.setupConnection = user.tcpSocket;
+    handshake.setupPeer = user.peerAddress;
+    return true;
+}
+
+// Binds and listens on the user's own port before the client is told it, so that a quick client
+// is never refused and a port that cannot be had is never announced.
+SharedSocket ListenOnOwnPort(Lobby &lobby, int slot, std::uint64_t generation,
+                             const Handshake &handshake)
+{
+    SharedSocket listener = AdoptSocket(Net::OpenTcp());
+    if (listener)
+        Net::AllowRebind(listener->Get());
+    if (!listener || !Net::Bind(listener->Get(), handshake.tcpPort))
+    {
+        Log("Error:  Unable to bind socket to individual user! <", handshake.id, ">\n");
+        Drop(lobby, slot, generation);
+        return nullptr;
+    }
+    if (!Net::Listen(listener->Get(), UserBacklog))
+    {
+        Log("Error:  Unable to listen on single users socket! <", handshake.id, ">\n");
+        Drop(lobby, slot, generation);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(lobby.lock);
+    User &user = lobby.users.users[static_cast<std::size_t>(slot)];
+    if (user.generation != generation)
+        return nullptr;
+    user.listenSocket = listener;
+    ShutDownIfCutOff(user, listener);
+    return listener;
+}
+
+// The user's own connection takes the place of its setup connection, and its loop and sender
+// start; false for a user dropped meanwhile.
+bool StartServing(Lobby &lobby, int slot, std::uint64_t generation, const Handshake &handshake,
+                  const SharedSocket &connection, const Net::Address &peer)
+{
+    std::lock_guard<std::mutex> hold(lobby.lock);
+    User &user = lobby.users.users[static_cast<std::size_t>(slot)];
+    if (user.generation != generation)
+        return false;
+    user.tcpSocket = connection;
+    user.peerAddress = peer;
+    ShutDownIfCutOff(user, connection);
+    UserQueues &queues = user.queues;
+    const std::string name = handshake.name;
+    if (!StartThread([&lobby, slot, generation, connection]
+                     { user_run(lobby, slot, generation, connection); }) ||
+        !StartThread([&queues, generation, name, connection]
+                     { user_send(queues, generation, name, connection); }))
+    {
+        lobby.users.DropUser(slot, generation);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void user_reconnect(Lobby &lobby, int slot, std::uint64_t generation)
+{
+    Handshake handshake;
+    if (!ReadHandshake(lobby, slot, generation, handshake))
+        return;
+    const SharedSocket listener = ListenOnOwnPort(lobby, slot, generation, handshake);
+    if (!listener)
+        return;
+
+    const std::string message = ServerMessage(RECONNECT_PORT) + std::to_string(handshake.tcpPort) +
+                                std::to_string(handshake.id);
+    Log("sending the poor sucker this <", message, ">\n");
+    Net::Send(handshake.setupConnection->Get(), message.c_str(),
+              static_cast<int>(message.size() + 1));
+    Log("wainting for connection from userID: ", handshake.id, "\n");
+    Log("Listining for reconnection to the final TCP socket!");
+
+    Net::Address peer;
+    const SharedSocket connection = AcceptOwnConnection(listener, handshake.setupPeer, peer);
+    if (!connection)
+    {
+        Log("Error:  Unable to accept users connection! <", handshake.id, ">\n");
+        Drop(lobby, slot, generation);
+        return;
+    }
+    Log("All done connecting user ", handshake.id, handshake.name, "\n");
+    StartServing(lobby, slot, generation, handshake, connection, peer);
+    // The setup connection closes when the last reference to it, handshake's, goes here.
+}

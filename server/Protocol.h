@@ -1,0 +1,15 @@
+// The message loop of a connected user and the handlers of the messages it sends.
+#pragma once
+
+#include <server/Lobby.h>
+#include <server/SocketHandle.h>
+
+#include <cstdint>
+#include <string>
+
+// Reads the user's own connection until it fails or the user is dropped, then drops the user.
+void user_run(Lobby &lobby, int slot, std::uint64_t generation, SharedSocket connection);
+
+// Logs and handles one message from the established user in this slot. The caller holds the
+// lobby lock.
+void HandleMessage(Lobby &lobby, int slot, const std::string &message);

@@ -1,0 +1,125 @@
+// A user's outgoing queues: texts for its TCP connection and game datagrams for its UDP port,
+// with what its sender needs to send them. Any thread may queue; only the user's sender takes.
+//
+// Locking: one mutex per user guards everything in UserQueues. It is the innermost lock: it may
+// be taken while the lobby lock is held, and nothing else is locked while it is held.
+#pragma once
+
+#include <server/Limits.h>
+#include <server/Net.h>
+#include <server/SocketHandle.h>
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+using Datagram = std::array<unsigned char, DatagramSize>;
+static_assert(sizeof(Datagram) == 12, "a game datagram is 12 bytes on the wire");
+
+// First-in first-out list of owned copies; appending is O(1) through the tail pointer.
+template <typename T> class NodeQueue
+{
+public:
+    NodeQueue() = default;
+    NodeQueue(const NodeQueue &) = delete;
+    NodeQueue &operator=(const NodeQueue &) = delete;
+    ~NodeQueue() { Clear(); }
+
+    bool Empty() const { return head == nullptr; }
+    std::size_t Size() const { return size; }
+
+    void Append(T data)
+    {
+        auto node = std::make_unique<QueueNode>(QueueNode{std::move(data), nullptr});
+        QueueNode *last = node.get();
+        if (tail != nullptr)
+            tail->next = std::move(node);
+        else
+            head = std::move(node);
+        tail = last;
+        ++size;
+    }
+
+    // Only on a queue that is not empty.
+    T TakeFirst()
+    {
+        std::unique_ptr<QueueNode> first = std::move(head);
+        head = std::move(first->next);
+        if (head == nullptr)
+            tail = nullptr;
+        --size;
+        return std::move(first->data);
+    }
+
+    // One node at a time: freeing a long chain recursively could overflow the stack.
+    void Clear()
+    {
+        while (!Empty())
+            TakeFirst();
+    }
+
+private:
+    struct QueueNode
+    {
+        T data;
+        std::unique_ptr<QueueNode> next;
+    };
+    std::unique_ptr<QueueNode> head;
+    QueueNode *tail = nullptr;
+    std::size_t size = 0;
+};
+
+class UserQueues
+{
+public:
+    // What one pass of the sender sends: at most one text and one datagram, text first.
+    struct Pass
+    {
+        std::optional<std::string> text;
+        std::optional<Datagram> datagram;
+        SharedSocket udpSocket;
+        Net::Address udpPeerAddress;
+    };
+
+    // Starts serving the user of this generation with empty queues and datagrams held back.
+    // A sender of any other generation ends at its next pass.
+    void Open(std::uint64_t generation);
+    // Ends the current user: what is still queued is discarded and its sender ends.
+    void Close();
+
+    // False, queuing nothing, when the text would take the backlog past MaxTextBacklogBytes.
+    bool QueueText(const std::string &text);
+    // Past MaxDatagramBacklog the oldest waiting datagram is discarded.
+    void QueueDatagram(const Datagram &datagram);
+
+    void SetUdpSocket(SharedSocket socket);
+    // Where datagrams for the user go: the source of its last datagram, replaced whole.
+    void SetUdpPeerAddress(const Net::Address &address);
+    // Datagrams are held back until the user's first datagram of its current game.
+    void SetUdpActive(bool active);
+
+    // Blocks until there is something to send for the user of this generation; false once that
+    // user has been dropped.
+    bool NextPass(std::uint64_t generation, Pass &pass);
+
+private:
+    bool HasWork() const;
+    void Discard();
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::uint64_t generation = 0;
+    bool open = false;
+    NodeQueue<std::string> textQueue;
+    std::size_t textBytes = 0;
+    NodeQueue<Datagram> datagramQueue;
+    bool udpActive = false;
+    SharedSocket udpSocket;
+    Net::Address udpPeerAddress;
+};

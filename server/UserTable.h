@@ -1,0 +1,67 @@
+// The fixed table of user slots. A user's slot number is its id everywhere: in the log, on the
+// wire and in its ports (TCP TcpPortBase + id, UDP UdpPortBase + id).
+//
+// Locking: every field of every User, and total, is guarded by the lobby lock (Lobby.h), except
+// queues, which has its own lock. Every function here expects the caller to hold the lobby lock.
+#pragma once
+
+#include <server/Net.h>
+#include <server/Queue.h>
+#include <server/SocketHandle.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Game;
+
+struct User
+{
+    std::string name;
+    std::optional<std::string> playerInfo;
+    int id = -1;
+    int state = 0; // 0 in the lobby, 1 joined a game, 2 ready
+    Game *game = nullptr;
+    bool inUse = false;
+    // Being set up (until its establish message is accepted) or being dropped: not listed and
+    // sent no broadcast.
+    bool inTransition = false;
+    UserQueues queues;
+    int tcpPort = 0;
+    int udpPort = 0;
+    SharedSocket tcpSocket;
+    SharedSocket udpSocket;
+    SharedSocket listenSocket;
+    Net::Address peerAddress;
+    // Changes when the slot is allocated and when it is dropped. A thread started for one user
+    // keeps the generation it was started with and leaves the slot alone once it differs.
+    std::uint64_t generation = 0;
+    // Its text backlog overflowed: its connections are shut down, and so is any connection made
+    // for it from now on, so that whichever of its threads runs ends in a drop.
+    bool cutOff = false;
+};
+
+struct UserTable
+{
+    explicit UserTable(int capacity);
+
+    // The lowest free slot, now allocated and in transition; -1 when none can be had.
+    int AllocateUser();
+    // Drops the user of this generation: out of its game, its threads told to stop, its sockets
+    // shut down, its queued traffic discarded. Does nothing for a free slot or another generation.
+    bool DropUser(int slot, std::uint64_t userGeneration);
+    // Writes the user list as one log entry; returns the count it printed.
+    int PrintUserList() const;
+    // Queues the text to every established user in the lobby.
+    void BroadcastToLobby(const std::string &text);
+
+    int total = 0;
+    int capacity;
+    std::vector<User> users;
+};
+
+// Queues a text for the user; a user whose backlog would overflow is cut off instead.
+void QueueText(User &user, const std::string &text);
+// Shuts the connection down now if the user has been cut off in the meantime.
+void ShutDownIfCutOff(const User &user, const SharedSocket &connection);

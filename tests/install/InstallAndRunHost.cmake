@@ -1,0 +1,32 @@
+# Installs the build tree into a fresh prefix, then configures, builds and runs the host
+# project in host/ against that prefix alone, with the compiler and flags of the build tree
+# (so that sanitizer builds link a matching host).
+set(prefix ${WORK_DIR}/prefix)
+set(host_build ${WORK_DIR}/build)
+file(REMOVE_RECURSE ${WORK_DIR})
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${result}):\n${output}")
+  endif()
+  message(STATUS "${what}: ok")
+  set(last_output "${output}" PARENT_SCOPE)
+endfunction()
+
+run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+if(NOT EXISTS ${prefix}/include/Engine/Engine.h)
+  message(FATAL_ERROR "install did not put include/Engine/Engine.h under ${prefix}")
+endif()
+
+run("configure host" ${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${host_build} -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+run("build host" ${CMAKE_COMMAND} --build ${host_build})
+run("run host" ${host_build}/engine-host)
+message(STATUS "${last_output}")

@@ -1,0 +1,222 @@
+// Shared set-up and checks of the integration tests.
+#include "ServerFixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using lobby::Connection;
+using lobby::LobbyClient;
+using lobby::ReadResult;
+using lobby::ReadStatus;
+
+namespace
+{
+
+constexpr int StartUpMs = 30000; // a first start under Wine is slow
+constexpr std::size_t LogTailBytes = 6000;
+
+const char *const SanitizerMarkers[] = {"ThreadSanitizer", "AddressSanitizer",
+                                        "runtime error:", "LeakSanitizer"};
+
+std::string Show(const ReadResult &read)
+{
+    switch (read.status)
+    {
+    case ReadStatus::Message:
+        return read.message;
+    case ReadStatus::Timeout:
+        return "<timed out>";
+    case ReadStatus::Closed:
+        return "<closed>";
+    case ReadStatus::TooLong:
+        return "<too long>";
+    }
+    return "<?>";
+}
+
+} // namespace
+
+void ServerTest::SetUp()
+{
+    std::string error;
+    ASSERT_TRUE(server_.Start(error)) << error;
+    ASSERT_TRUE(server_.WaitForLog("done.\n", StartUpMs)) << "server did not start:\n"
+                                                          << server_.Log() << server_.ErrorOutput();
+}
+
+void ServerTest::TearDown()
+{
+    server_.Stop();
+    EXPECT_FALSE(server_.ExitedEarly())
+        << "the server ended by itself, status " << server_.ExitStatus();
+    const std::string errors = server_.ErrorOutput();
+    for (const char *marker : SanitizerMarkers)
+    {
+        EXPECT_EQ(errors.find(marker), std::string::npos) << "sanitizer report:\n" << errors;
+    }
+    if (HasFailure())
+    {
+        const std::string log = server_.Log();
+        const std::size_t from = log.size() > LogTailBytes ? log.size() - LogTailBytes : 0;
+        std::fprintf(stderr, "--- end of the server log ---\n%s\n---\n", log.c_str() + from);
+    }
+}
+
+std::unique_ptr<LobbyClient> ServerTest::Connect(const std::string &name,
+                                                 lobby::ClientOptions options)
+{
+    // Counted first: a slot's earlier user of the same name has left the same entry in the log.
+    const std::string log = server_.Log();
+    auto client = std::make_unique<LobbyClient>(std::move(options));
+    if (!client->Connect(name))
+    {
+        ADD_FAILURE() << name << " cannot connect: " << client->Error();
+        return nullptr;
+    }
+    const std::string connected =
+        "All done connecting user " + std::to_string(client->Id()) + name + "\n";
+    if (!server_.WaitForLog(connected, ReplyMs, Occurrences(log, connected) + 1))
+    {
+        ADD_FAILURE() << "the server did not log " << connected;
+        return nullptr;
+    }
+    return client;
+}
+
+Connection ServerTest::Open(int port, const std::string &localHost)
+{
+    std::string error;
+    lobby::Socket socket =
+        lobby::Socket::ConnectTcp({"127.0.0.1", port}, localHost, ReplyMs, 0, error);
+    EXPECT_TRUE(socket.IsOpen()) << "port " << port << ": " << error;
+    return Connection(std::move(socket));
+}
+
+void ServerTest::StartGame(const std::vector<LobbyClient *> &players, int gameSlot)
+{
+    const int capacity = std::max<int>(2, static_cast<int>(players.size()));
+    LobbyClient &creator = *players.front();
+    ASSERT_TRUE(creator.CreateGame("match", "arena", capacity));
+    ASSERT_NO_FATAL_FAILURE(ExpectNothingQueued(creator));
+    for (std::size_t i = 1; i < players.size(); ++i)
+    {
+        ASSERT_TRUE(players[i]->JoinGame(gameSlot));
+        ASSERT_EQ(Next(*players[i]), std::string("\x02\x06y") + static_cast<char>(capacity));
+    }
+    for (LobbyClient *player : players)
+    {
+        ASSERT_TRUE(player->OpenUdp()) << player->Error();
+        ASSERT_TRUE(player->Ready("ready"));
+    }
+    for (LobbyClient *player : players)
+    {
+        ASSERT_EQ(Next(*player), "\x02\x10"
+                                 "arena");
+        for (LobbyClient *each : players)
+        {
+            const lobby::Event info = lobby::ParseEvent(Next(*player));
+            ASSERT_TRUE(std::holds_alternative<lobby::PlayerInfo>(info));
+            EXPECT_EQ(std::get<lobby::PlayerInfo>(info).id, each->Id());
+            EXPECT_EQ(std::get<lobby::PlayerInfo>(info).udpPort, each->UdpPort());
+        }
+    }
+}
+
+std::string Next(LobbyClient &client, int timeoutMs)
+{
+    return Show(client.ReadMessage(timeoutMs));
+}
+
+std::string Next(Connection &connection, int timeoutMs)
+{
+    return Show(connection.Read(timeoutMs));
+}
+
+std::string NextDatagram(LobbyClient &client, int timeoutMs)
+{
+    std::string datagram;
+    return Show({client.ReceiveDatagram(datagram, timeoutMs), datagram});
+}
+
+void ServerTest::ExpectNothingQueued(LobbyClient &client)
+{
+    // No game has slot -1, so the refusal is the one reply, whether the user is in a game or not.
+    ASSERT_TRUE(client.JoinGame(-1)) << client.Error();
+    ASSERT_EQ(Next(client), "\x02\x06n");
+    ASSERT_TRUE(server_.WaitForLog("the user was refused for game -1\n", ReplyMs, ++roundTrips_));
+}
+
+std::string Datagram(unsigned sequence, char fill)
+{
+    std::string datagram(lobby::DatagramSize, fill);
+    for (int i = 0; i < 4; ++i)
+    {
+        datagram[i] = static_cast<char>((sequence >> (24 - 8 * i)) & 0xFF);
+    }
+    return datagram;
+}
+
+unsigned SequenceOf(const std::string &datagram)
+{
+    unsigned sequence = 0;
+    for (int i = 0; i < 4 && i < static_cast<int>(datagram.size()); ++i)
+    {
+        sequence = (sequence << 8) | static_cast<unsigned char>(datagram[i]);
+    }
+    return sequence;
+}
+
+::testing::AssertionResult ServerTest::LogShows(const std::vector<std::string> &entries)
+{
+    std::string missing;
+    const auto inOrder = [&](const std::string &log)
+    {
+        std::size_t at = 0;
+        for (const std::string &entry : entries)
+        {
+            at = log.find(entry, at);
+            if (at == std::string::npos)
+            {
+                missing = entry;
+                return false;
+            }
+            at += entry.size();
+        }
+        return true;
+    };
+    if (server_.WaitUntil(inOrder, ReplyMs))
+    {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the log lacks \"" << missing << "\" in its place";
+}
+
+PortHolder::PortHolder(Kind kind, int port)
+{
+    handle_ = socket(AF_INET, kind == Kind::Tcp ? SOCK_STREAM : SOCK_DGRAM, 0);
+    // An earlier test's connections may linger on the TCP port; a listener still blocks the
+    // server's bind. A UDP port shared by two reusing sockets would not be blocked at all.
+    const int reuse = kind == Kind::Tcp ? 1 : 0;
+    setsockopt(handle_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(handle_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        (kind == Kind::Tcp && listen(handle_, 1) != 0))
+    {
+        close(handle_);
+        handle_ = -1;
+    }
+}
+
+PortHolder::~PortHolder()
+{
+    if (handle_ >= 0)
+    {
+        close(handle_);
+    }
+}

@@ -1,0 +1,225 @@
+// Starting, watching and stopping the server under test.
+#include "ServerProcess.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace
+{
+
+constexpr int StopGraceMs = 2000;
+constexpr int PollMs = 50;
+
+std::vector<std::string> SplitAtBlanks(const std::string &commandLine)
+{
+    std::istringstream words(commandLine);
+    std::vector<std::string> parts;
+    for (std::string word; words >> word;)
+    {
+        parts.push_back(word);
+    }
+    return parts;
+}
+
+// Appends a chunk with "\r\n" turned into "\n"; a '\r' at the end of a chunk waits for the next.
+void AppendNormalised(std::string &target, const char *chunk, std::size_t size, bool &heldReturn)
+{
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        if (heldReturn && chunk[i] != '\n')
+        {
+            target.push_back('\r');
+        }
+        heldReturn = chunk[i] == '\r';
+        if (!heldReturn)
+        {
+            target.push_back(chunk[i]);
+        }
+    }
+}
+
+bool HasExited(pid_t pid)
+{
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
+} // namespace
+
+ServerProcess::~ServerProcess()
+{
+    Stop();
+}
+
+bool ServerProcess::Start(std::string &error)
+{
+    const char *command = std::getenv("GAMEKIT_SERVER");
+    const std::vector<std::string> words = SplitAtBlanks(command != nullptr ? command : "");
+    if (words.empty())
+    {
+        error = "GAMEKIT_SERVER names no server command";
+        return false;
+    }
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+    {
+        error = "cannot create pipes";
+        return false;
+    }
+    std::vector<char *> argv;
+    for (const std::string &word : words)
+    {
+        argv.push_back(const_cast<char *>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    // Its own process group, so that stopping it also reaches helpers it starts (Wine).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int spawned = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(out[1]);
+    close(err[1]);
+    if (spawned != 0)
+    {
+        pid_ = -1;
+        close(out[0]);
+        close(err[0]);
+        error = "cannot start " + words[0];
+        return false;
+    }
+    logReader_ = std::thread([this, fd = out[0]] { Collect(fd, log_); });
+    errorReader_ = std::thread([this, fd = err[0]] { Collect(fd, errors_); });
+    return true;
+}
+
+void ServerProcess::Collect(int fd, std::string &target)
+{
+    bool heldReturn = false;
+    char chunk[65536];
+    for (;;)
+    {
+        pollfd entry = {fd, POLLIN, 0};
+        const int ready = poll(&entry, 1, PollMs);
+        if (ready == 0)
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (reaped_)
+            {
+                break;
+            }
+            continue;
+        }
+        const ssize_t got = ready < 0 ? -1 : read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got <= 0)
+        {
+            break;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        AppendNormalised(target, chunk, static_cast<std::size_t>(got), heldReturn);
+        grown_.notify_all();
+    }
+    close(fd);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (heldReturn)
+    {
+        target.push_back('\r');
+    }
+    if (&target == &log_)
+    {
+        logClosed_ = true;
+    }
+    grown_.notify_all();
+}
+
+void ServerProcess::Stop()
+{
+    if (pid_ < 0)
+    {
+        return;
+    }
+    exitedEarly_ = HasExited(pid_);
+    if (!exitedEarly_)
+    {
+        kill(-pid_, SIGTERM);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(StopGraceMs);
+        while (!HasExited(pid_) && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // The group id stays reserved until the leader is reaped, so this reaches only our processes.
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, &exitStatus_, 0);
+    pid_ = -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reaped_ = true;
+    }
+    logReader_.join();
+    errorReader_.join();
+}
+
+bool ServerProcess::WaitUntil(const std::function<bool(const std::string &log)> &condition,
+                              int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    grown_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                    [&] { return condition(log_) || logClosed_; });
+    return condition(log_);
+}
+
+bool ServerProcess::WaitForLog(const std::string &text, int timeoutMs, int occurrences) const
+{
+    return WaitUntil([&](const std::string &log) { return Occurrences(log, text) >= occurrences; },
+                     timeoutMs);
+}
+
+int Occurrences(const std::string &log, const std::string &text)
+{
+    int count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos;
+         at = log.find(text, at + text.size()))
+    {
+        ++count;
+    }
+    return count;
+}
+
+std::string ServerProcess::Log() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+}
+
+std::string ServerProcess::ErrorOutput() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return errors_;
+}
