@@ -10,7 +10,7 @@ ifneq ($(CI),)
 CMAKE_ARGS += -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench clean windows test-windows
+.PHONY: all deps configure build run demo test bench clean windows test-windows
 
 all: build
 
@@ -25,6 +25,13 @@ build: configure
 
 run: build
 	$(BUILD)/server/server
+
+# The engine demo: in a window when there is a display, otherwise drawn offscreen into
+# build/demo.png.
+DEMO := $(BUILD)/examples/engine-demo/engine-demo
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target engine-demo
+	@if [ -n "$$DISPLAY" ]; then $(DEMO); else $(DEMO) --headless --frames 90 --out build/demo.png; fi
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_ARGS)

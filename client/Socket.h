@@ -1,13 +1,19 @@
 // The client's sockets layer: move-only TCP and UDP socket handles with time-outs on every wait.
-// This pair of files is the only place in client/ that calls the operating system's socket API.
+// Its implementations (SocketPosix.cpp, SocketWin32.cpp) are the only places in client/ that call
+// the operating system's socket API.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace lobby
 {
+
+// Wide enough for a descriptor and for a WinSock SOCKET; NoSocket is the invalid value of both.
+using SocketHandle = std::uintptr_t;
+constexpr SocketHandle NoSocket = ~SocketHandle(0);
 
 // What a send or receive came to. Closed covers an orderly close by the peer and every failure of
 // the connection; the caller cannot use the socket for that direction any more.
@@ -35,9 +41,18 @@ class Socket
 {
 public:
     Socket() = default;
-    ~Socket();
-    Socket(Socket &&other) noexcept;
-    Socket &operator=(Socket &&other) noexcept;
+    ~Socket() { Close(); }
+    Socket(Socket &&other) noexcept : handle_(other.handle_) { other.handle_ = NoSocket; }
+    Socket &operator=(Socket &&other) noexcept
+    {
+        if (this != &other)
+        {
+            Close();
+            handle_ = other.handle_;
+            other.handle_ = NoSocket;
+        }
+        return *this;
+    }
     Socket(const Socket &) = delete;
     Socket &operator=(const Socket &) = delete;
 
@@ -51,7 +66,7 @@ public:
     // A UDP socket bound to localHost ("" = every interface) and an ephemeral port.
     static Socket BindUdp(const std::string &localHost, int receiveBufferBytes, std::string &error);
 
-    bool IsOpen() const { return handle_ >= 0; }
+    bool IsOpen() const { return handle_ != NoSocket; }
     int LocalPort() const;
 
     // Sends every byte; false if the peer has gone away (never a signal) or stopped reading.
@@ -63,16 +78,15 @@ public:
     // One datagram (cut to size bytes), and where it came from when from is not null.
     IoResult ReceiveFrom(char *buffer, std::size_t size, int timeoutMs, Endpoint *from);
 
-    // Ends both directions; a thread blocked on this socket wakes up. The handle stays valid.
+    // Ends both directions: a reader on another thread sees the close when its wait ends (at
+    // once on POSIX). The handle stays valid.
     void Shutdown();
     void Close();
 
 private:
-    explicit Socket(int handle) : handle_(handle) {}
-    // Waits until the socket is readable (true) or timeoutMs has passed (false).
-    bool WaitReadable(int timeoutMs) const;
+    explicit Socket(SocketHandle handle) : handle_(handle) {}
 
-    int handle_ = -1;
+    SocketHandle handle_ = NoSocket;
 };
 
 } // namespace lobby

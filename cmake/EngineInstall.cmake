@@ -25,6 +25,15 @@ install(FILES
     ${CMAKE_CURRENT_BINARY_DIR}/EngineConfigVersion.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Engine)
 
+# The .pc file finds the prefix from where it lies, so that a tree installed with
+# `cmake --install --prefix DIR`, or moved, still names its own folders.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(ENGINE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH ENGINE_PC_UP "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" ENGINE_PC_UP "${ENGINE_PC_UP}")
+  set(ENGINE_PC_PREFIX "\${pcfiledir}/${ENGINE_PC_UP}")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/engine.pc.in
     ${CMAKE_CURRENT_BINARY_DIR}/engine.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/engine.pc

@@ -2,6 +2,8 @@
 // a scratch model that replaces this model's arrays only once every section and index checked.
 #include <Engine/assets/MilkshapeModel.h>
 
+#include <Engine/platform/File.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -280,7 +282,7 @@ bool MilkshapeModel::loadModelData(const char *filename)
 {
     if (!filename)
         return false;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filename, "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenFile(filename, "rb"));
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
         return false;
     const long size = std::ftell(file.get());

@@ -1,15 +1,15 @@
 // TGA image loading: uncompressed (type 2) and run-length encoded (type 10) true-colour files,
 // 24 or 32 bits per pixel, decoded to R, G, B(, A) bytes in memory or uploaded as a GL texture.
 // Every refusal is shown to the user through the message box (Engine/platform/MessageBox.h).
-// Loading is not re-entrant: the readers share module-wide header and size values.
+// Loading is not re-entrant: loads must not overlap.
 #pragma once
 
 #include <Engine/Export.h>
 
 #include <cstdio>
 
-// A decoded image. Plain data: nothing is set until a reader fills it. Pixels comes from
-// malloc and belongs to whoever holds the texture, who releases it with free; a copy made by
+// A decoded image. Plain data: nothing is set until a reader fills it. Pixels comes from the C
+// allocator and belongs to whoever holds the texture, who releases it with free; a copy made by
 // assignment shares the buffer.
 class ENGINE_API CEng_Texture
 {

@@ -6,6 +6,7 @@
 // refused with the message that reading it would end in and never costs more memory than it
 // holds. Streams that cannot tell their length (pipes) get a buffer that grows with the data.
 #include <Engine/assets/Texture.h>
+#include <Engine/platform/File.h>
 #include <Engine/platform/GL.h>
 #include <Engine/platform/MessageBox.h>
 
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 namespace
 {
@@ -135,56 +135,46 @@ private:
     unsigned char block[64 * 1024];
 };
 
-// File pixels are B, G, R(, A); the texture's are R, G, B(, A). The group goes through a local
-// copy, which tells the compiler that source and target do not overlap, and its fixed size lets
-// the compiler turn the loop into vector code.
-template <unsigned BytesPerPixel, size_t Count>
-void SwapGroup(unsigned char *to, const unsigned char *from)
+// File pixels are B, G, R(, A); the texture's are R, G, B(, A). Both work in place as well.
+void CopySwapped24(unsigned char *to, const unsigned char *from, size_t pixels)
 {
-    if constexpr (BytesPerPixel == 4)
+    for (size_t i = 0; i < pixels; ++i, to += 3, from += 3)
     {
-        uint32_t group[Count];
-        std::memcpy(group, from, sizeof group);
-        for (uint32_t &pixel : group)
-            pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
-        std::memcpy(to, group, sizeof group);
-    }
-    else if constexpr (Count % 4 == 0)
-    {
-        // Four pixels fill three words: b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3.
-        uint32_t group[3 * Count / 4];
-        std::memcpy(group, from, sizeof group);
-        for (size_t i = 0; i < 3 * Count / 4; i += 3)
-        {
-            const uint32_t a = group[i], b = group[i + 1], c = group[i + 2];
-            group[i] =
-                ((a >> 16) & 0xFFu) | (a & 0xFF00u) | ((a & 0xFFu) << 16) | ((b & 0xFF00u) << 16);
-            group[i + 1] = (b & 0xFF0000FFu) | ((a >> 16) & 0xFF00u) | ((c & 0xFFu) << 16);
-            group[i + 2] = ((b >> 16) & 0xFFu) | ((c >> 16) & 0xFF00u) | (c & 0xFF0000u) |
-                           ((c & 0xFF00u) << 16);
-        }
-        std::memcpy(to, group, sizeof group);
-    }
-    else
-    {
-        unsigned char group[3 * Count];
-        std::memcpy(group, from, sizeof group);
-        for (size_t i = 0; i < 3 * Count; i += 3)
-            std::swap(group[i], group[i + 2]);
-        std::memcpy(to, group, sizeof group);
+        const unsigned char blue = from[0];
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = blue;
     }
 }
 
-// Works in place as well.
-template <unsigned BytesPerPixel>
-void CopySwapped(unsigned char *to, const unsigned char *from, size_t pixels)
+// Groups of 32-bit pixels go through a local copy, which tells the compiler that source and
+// target do not overlap, and the fixed group size lets it turn the loop into vector code.
+template <size_t Count> void SwapGroup32(unsigned char *to, const unsigned char *from)
+{
+    uint32_t group[Count];
+    std::memcpy(group, from, sizeof group);
+    for (uint32_t &pixel : group)
+        pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+    std::memcpy(to, group, sizeof group);
+}
+
+void CopySwapped32(unsigned char *to, const unsigned char *from, size_t pixels)
 {
     const size_t Group = 16;
     size_t i = 0;
     for (; i + Group <= pixels; i += Group)
-        SwapGroup<BytesPerPixel, Group>(to + i * BytesPerPixel, from + i * BytesPerPixel);
+        SwapGroup32<Group>(to + 4 * i, from + 4 * i);
     for (; i < pixels; ++i)
-        SwapGroup<BytesPerPixel, 1>(to + i * BytesPerPixel, from + i * BytesPerPixel);
+        SwapGroup32<1>(to + 4 * i, from + 4 * i);
+}
+
+template <unsigned BytesPerPixel>
+void CopySwapped(unsigned char *to, const unsigned char *from, size_t pixels)
+{
+    if constexpr (BytesPerPixel == 3)
+        CopySwapped24(to, from, pixels);
+    else
+        CopySwapped32(to, from, pixels);
 }
 
 template <unsigned BytesPerPixel>
@@ -334,7 +324,7 @@ bool Finish(CEng_Texture *texture, FILE *file, PixelBuffer &buffer, const char *
 
 bool LoadTGA(CEng_Texture *texture, char *filename)
 {
-    FILE *file = std::fopen(filename, "rb");
+    FILE *file = OpenFile(filename, "rb");
     if (!file)
     {
         Report("Could not open texture file");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -309,6 +310,34 @@ TEST(MilkshapeModelTest, LoadModelDataReadsTheFileAndLoadsItsTextures)
     EXPECT_FALSE(model.listBuilt);
     std::remove(path.c_str());
     std::remove(texture.c_str());
+}
+
+// Models made on Windows name their textures ".\\skin.tga", joined to the model's directory with
+// a backslash; the texture must still be found where the separator is a slash.
+TEST(MilkshapeModelTest, TexturesBesideTheModelLoadWhateverTheSeparator)
+{
+    const std::filesystem::path directory = ModelScratchPath("beside");
+    std::filesystem::create_directories(directory);
+    const std::string texture = (directory / "skin.tga").string();
+    std::FILE *out = std::fopen(texture.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    const Bytes pixel = TgaHeader(2, 1, 1, 24) + Bytes{1, 2, 3};
+    std::fwrite(pixel.data(), 1, pixel.size(), out);
+    std::fclose(out);
+    Ms3dModel file = TwoSquares();
+    file.materials[0].texture = ".\\skin.tga";
+    file.materials[1].texture = "";
+    const std::string model = (directory / "crate.ms3d").string();
+    ASSERT_TRUE(WriteMs3d(model, file));
+
+    BoxCapture capture;
+    GlRecorder::Reset();
+    MilkshapeModel loaded;
+    ASSERT_TRUE(loaded.loadModelData(model.c_str()));
+    EXPECT_EQ(std::string(loaded.materials[0].textureFile), directory.string() + "\\skin.tga");
+    EXPECT_NE(loaded.materials[0].textureId, 0u);
+    EXPECT_THAT(capture.Boxes(), IsEmpty());
+    std::filesystem::remove_all(directory);
 }
 
 TEST(MilkshapeModelTest, FilesThatCannotBeReadAreRefusedSilently)

@@ -293,7 +293,8 @@ inline std::string WriteScratchFile(const std::string &name, const Bytes &bytes)
     EXPECT_NE(file, nullptr) << path;
     if (file)
     {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
     return path;

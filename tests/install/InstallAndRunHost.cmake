@@ -1,6 +1,7 @@
 # Installs the build tree into a fresh prefix, then configures, builds and runs the host
 # project in host/ against that prefix alone, with the compiler and flags of the build tree
-# (so that sanitizer builds link a matching host).
+# (so that sanitizer builds link a matching host), and last the host guide's examples
+# (GuideHost.cmake).
 set(prefix ${WORK_DIR}/prefix)
 set(host_build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -30,3 +31,4 @@ run("configure host" ${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${host_build} -G ${GE
 run("build host" ${CMAKE_COMMAND} --build ${host_build})
 run("run host" ${host_build}/engine-host)
 message(STATUS "${last_output}")
+include(${CMAKE_CURRENT_LIST_DIR}/GuideHost.cmake)

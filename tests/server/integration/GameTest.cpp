@@ -232,6 +232,7 @@ struct DamageCase
     const char *label;
     std::vector<int> amounts;
     std::vector<std::string> replies; // DAMAGE messages, one per amount
+    std::vector<int> health;          // as the client reads each of them
     bool removed;
 };
 
@@ -251,8 +252,13 @@ TEST_P(DamageTest, EveryPlayerSeesTheNewHealth)
     for (std::size_t i = 0; i < GetParam().amounts.size(); ++i)
     {
         ASSERT_TRUE(alice->ReportDamage(bob->Id(), GetParam().amounts[i]));
-        EXPECT_EQ(Next(*alice), GetParam().replies[i]);
+        const std::string reply = Next(*alice);
+        EXPECT_EQ(reply, GetParam().replies[i]);
         EXPECT_EQ(Next(*bob), GetParam().replies[i]);
+        const lobby::Event event = ParseEvent(reply);
+        ASSERT_TRUE(std::holds_alternative<lobby::Damage>(event));
+        EXPECT_EQ(std::get<lobby::Damage>(event).target, bob->Id());
+        EXPECT_EQ(std::get<lobby::Damage>(event).health, GetParam().health[i]);
     }
     ExpectNothingQueued(*bob);
     ASSERT_TRUE(alice->RequestUserList());
@@ -277,19 +283,21 @@ TEST_P(DamageTest, EveryPlayerSeesTheNewHealth)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamageTest,
-    ::testing::Values(DamageCase{"BelowZeroRemoves",
-                                 {-30, -30, -30, -30},
-                                 {"\x02\x12\x02"
-                                  "F",
-                                  "\x02\x12\x02(", "\x02\x12\x02\n", "\x02\x12\x02\xec"},
-                                 true},
-                      DamageCase{
-                          "ZeroRemovesAndTheTerminatorIsTheHealth", {-100}, {"\x02\x12\x02"}, true},
-                      DamageCase{"PositiveAmountHeals",
-                                 {5},
-                                 {"\x02\x12\x02"
-                                  "i"},
-                                 false}),
+    ::testing::Values(
+        DamageCase{"BelowZeroRemoves",
+                   {-30, -30, -30, -30},
+                   {"\x02\x12\x02"
+                    "F",
+                    "\x02\x12\x02(", "\x02\x12\x02\n", "\x02\x12\x02\xec"},
+                   {70, 40, 10, -20},
+                   true},
+        DamageCase{"ZeroRemovesAndTheTerminatorIsTheHealth", {-100}, {"\x02\x12\x02"}, {0}, true},
+        DamageCase{"PositiveAmountHeals",
+                   {5},
+                   {"\x02\x12\x02"
+                    "i"},
+                   {105},
+                   false}),
     ByLabel());
 
 TEST_F(ServerTest, DamageOutsideTheSendersGameChangesNothing)

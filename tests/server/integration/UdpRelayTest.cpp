@@ -1,5 +1,6 @@
 // The game datagram relay: held until the receiver has sent one, delivered in order, only from
-// the player's own host, short ones padded, long ones dropped, and game after game.
+// the player's own host, short (even empty) ones padded, long ones dropped, game after game, and
+// nothing left over from a dropped player.
 #include "ServerFixture.h"
 
 #include <chrono>
@@ -105,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DatagramSizeTest,
     ::testing::Values(SizeCase{"ShortIsPaddedWithZeros", "abcde",
                                std::string("abcde\0\0\0\0\0\0\0", lobby::DatagramSize)},
+                      SizeCase{"EmptyIsTwelveZeros", "", std::string(lobby::DatagramSize, '\0')},
                       SizeCase{"LongIsDropped", std::string(20, 'L'), std::nullopt}),
     ByLabel());
 

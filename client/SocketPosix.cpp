@@ -1,4 +1,6 @@
-// POSIX implementation of the client's sockets layer.
+// The client's sockets layer over POSIX sockets.
+#ifndef _WIN32
+
 #include "client/Socket.h"
 
 #include <arpa/inet.h>
@@ -16,9 +18,14 @@ namespace lobby
 namespace
 {
 
-std::string SystemError(const char *what)
+int Fd(SocketHandle handle)
 {
-    return std::string(what) + ": " + std::strerror(errno);
+    return static_cast<int>(handle);
+}
+
+std::string SystemError(const std::string &what)
+{
+    return what + ": " + std::strerror(errno);
 }
 
 // Accepts dotted addresses and host names; the lobby speaks IPv4 only.
@@ -50,36 +57,41 @@ bool ResolveIpv4(const std::string &host, int port, sockaddr_in &address, std::s
     return true;
 }
 
-bool SetReceiveBuffer(int handle, int bytes)
+bool SetReceiveBuffer(int fd, int bytes, std::string &error)
 {
-    return bytes <= 0 || setsockopt(handle, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+    if (bytes > 0 && setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0)
+    {
+        error = SystemError("receive buffer");
+        return false;
+    }
+    return true;
 }
 
 // A peer that stops reading must not hold a sender for ever.
-void SetSendTimeout(int handle, int timeoutMs)
+void SetSendTimeout(int fd, int timeoutMs)
 {
     timeval limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    setsockopt(handle, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
-bool BindTo(int handle, const std::string &localHost, std::string &error)
+bool BindTo(int fd, const std::string &localHost, std::string &error)
 {
     sockaddr_in local;
     if (!ResolveIpv4(localHost, 0, local, error))
     {
         return false;
     }
-    if (bind(handle, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
+    if (bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
     {
-        error = SystemError(("bind to " + localHost).c_str());
+        error = SystemError("bind to " + localHost);
         return false;
     }
     return true;
 }
 
-int PollFor(int handle, short events, int timeoutMs)
+int PollFor(int fd, short events, int timeoutMs)
 {
-    pollfd entry = {handle, events, 0};
+    pollfd entry = {fd, events, 0};
     int result;
     do
     {
@@ -89,21 +101,21 @@ int PollFor(int handle, short events, int timeoutMs)
 }
 
 // A connect that cannot hang: non-blocking while it waits, blocking again once it is done.
-bool ConnectWithin(int handle, const sockaddr_in &server, int timeoutMs, std::string &error)
+bool ConnectWithin(int fd, const sockaddr_in &server, int timeoutMs, std::string &error)
 {
-    const int flags = fcntl(handle, F_GETFL, 0);
-    fcntl(handle, F_SETFL, flags | O_NONBLOCK);
-    int result = connect(handle, reinterpret_cast<const sockaddr *>(&server), sizeof server);
+    const int flags = fcntl(fd, F_GETFL, 0);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int result = connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server);
     if (result != 0 && errno == EINPROGRESS)
     {
-        if (PollFor(handle, POLLOUT, timeoutMs) <= 0)
+        if (PollFor(fd, POLLOUT, timeoutMs) <= 0)
         {
             error = "connect timed out";
             return false;
         }
         int pending = 0;
         socklen_t length = sizeof pending;
-        getsockopt(handle, SOL_SOCKET, SO_ERROR, &pending, &length);
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &length);
         errno = pending;
         result = pending == 0 ? 0 : -1;
     }
@@ -112,32 +124,17 @@ bool ConnectWithin(int handle, const sockaddr_in &server, int timeoutMs, std::st
         error = SystemError("connect");
         return false;
     }
-    fcntl(handle, F_SETFL, flags);
+    fcntl(fd, F_SETFL, flags);
     return true;
 }
 
+// An error or hang-up also counts as readable: the receive that follows reports it.
+bool WaitReadable(int fd, int timeoutMs)
+{
+    return PollFor(fd, POLLIN, timeoutMs) != 0;
+}
+
 } // namespace
-
-Socket::~Socket()
-{
-    Close();
-}
-
-Socket::Socket(Socket &&other) noexcept : handle_(other.handle_)
-{
-    other.handle_ = -1;
-}
-
-Socket &Socket::operator=(Socket &&other) noexcept
-{
-    if (this != &other)
-    {
-        Close();
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
 
 Socket Socket::ConnectTcp(const Endpoint &server, const std::string &localHost, int timeoutMs,
                           int receiveBufferBytes, std::string &error)
@@ -147,43 +144,34 @@ Socket Socket::ConnectTcp(const Endpoint &server, const std::string &localHost, 
     {
         return Socket();
     }
-    Socket socket(::socket(AF_INET, SOCK_STREAM, 0));
+    Socket socket(static_cast<SocketHandle>(::socket(AF_INET, SOCK_STREAM, 0)));
     if (!socket.IsOpen())
     {
         error = SystemError("socket");
         return socket;
     }
-    if (!SetReceiveBuffer(socket.handle_, receiveBufferBytes))
-    {
-        error = SystemError("receive buffer");
-        socket.Close();
-    }
-    else if ((!localHost.empty() && !BindTo(socket.handle_, localHost, error)) ||
-             !ConnectWithin(socket.handle_, address, timeoutMs, error))
+    const int fd = Fd(socket.handle_);
+    if (!SetReceiveBuffer(fd, receiveBufferBytes, error) ||
+        (!localHost.empty() && !BindTo(fd, localHost, error)) ||
+        !ConnectWithin(fd, address, timeoutMs, error))
     {
         socket.Close();
+        return socket;
     }
-    else
-    {
-        SetSendTimeout(socket.handle_, timeoutMs);
-    }
+    SetSendTimeout(fd, timeoutMs);
     return socket;
 }
 
 Socket Socket::BindUdp(const std::string &localHost, int receiveBufferBytes, std::string &error)
 {
-    Socket socket(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    Socket socket(static_cast<SocketHandle>(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)));
     if (!socket.IsOpen())
     {
         error = SystemError("socket");
         return socket;
     }
-    if (!SetReceiveBuffer(socket.handle_, receiveBufferBytes))
-    {
-        error = SystemError("receive buffer");
-        socket.Close();
-    }
-    else if (!BindTo(socket.handle_, localHost, error))
+    if (!SetReceiveBuffer(Fd(socket.handle_), receiveBufferBytes, error) ||
+        !BindTo(Fd(socket.handle_), localHost, error))
     {
         socket.Close();
     }
@@ -194,7 +182,7 @@ int Socket::LocalPort() const
 {
     sockaddr_in local = {};
     socklen_t length = sizeof local;
-    if (getsockname(handle_, reinterpret_cast<sockaddr *>(&local), &length) != 0)
+    if (getsockname(Fd(handle_), reinterpret_cast<sockaddr *>(&local), &length) != 0)
     {
         return -1;
     }
@@ -205,7 +193,7 @@ bool Socket::SendAll(std::string_view bytes)
 {
     while (!bytes.empty())
     {
-        const ssize_t sent = send(handle_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = send(Fd(handle_), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
         {
             continue;
@@ -219,26 +207,20 @@ bool Socket::SendAll(std::string_view bytes)
     return true;
 }
 
-bool Socket::WaitReadable(int timeoutMs) const
-{
-    // An error or hang-up also counts as readable: the receive that follows reports it.
-    return PollFor(handle_, POLLIN, timeoutMs) != 0;
-}
-
 IoResult Socket::Receive(char *buffer, std::size_t size, int timeoutMs)
 {
     if (!IsOpen())
     {
         return {IoStatus::Closed, 0};
     }
-    if (!WaitReadable(timeoutMs))
+    if (!WaitReadable(Fd(handle_), timeoutMs))
     {
         return {IoStatus::Timeout, 0};
     }
     ssize_t received;
     do
     {
-        received = recv(handle_, buffer, size, 0);
+        received = recv(Fd(handle_), buffer, size, 0);
     } while (received < 0 && errno == EINTR);
     if (received <= 0)
     {
@@ -255,7 +237,7 @@ bool Socket::SendTo(std::string_view bytes, const Endpoint &to)
     {
         return false;
     }
-    const ssize_t sent = sendto(handle_, bytes.data(), bytes.size(), 0,
+    const ssize_t sent = sendto(Fd(handle_), bytes.data(), bytes.size(), 0,
                                 reinterpret_cast<const sockaddr *>(&address), sizeof address);
     return sent == static_cast<ssize_t>(bytes.size());
 }
@@ -266,7 +248,7 @@ IoResult Socket::ReceiveFrom(char *buffer, std::size_t size, int timeoutMs, Endp
     {
         return {IoStatus::Closed, 0};
     }
-    if (!WaitReadable(timeoutMs))
+    if (!WaitReadable(Fd(handle_), timeoutMs))
     {
         return {IoStatus::Timeout, 0};
     }
@@ -276,7 +258,7 @@ IoResult Socket::ReceiveFrom(char *buffer, std::size_t size, int timeoutMs, Endp
     do
     {
         received =
-            recvfrom(handle_, buffer, size, 0, reinterpret_cast<sockaddr *>(&source), &length);
+            recvfrom(Fd(handle_), buffer, size, 0, reinterpret_cast<sockaddr *>(&source), &length);
     } while (received < 0 && errno == EINTR);
     if (received < 0)
     {
@@ -295,7 +277,7 @@ void Socket::Shutdown()
 {
     if (IsOpen())
     {
-        shutdown(handle_, SHUT_RDWR);
+        shutdown(Fd(handle_), SHUT_RDWR);
     }
 }
 
@@ -303,9 +285,11 @@ void Socket::Close()
 {
     if (IsOpen())
     {
-        close(handle_);
-        handle_ = -1;
+        close(Fd(handle_));
+        handle_ = NoSocket;
     }
 }
 
 } // namespace lobby
+
+#endif

@@ -1,0 +1,9 @@
+// Opening the files the engine reads (TGA images, MS3D models).
+#pragma once
+
+#include <cstdio>
+
+// fopen, except that outside Windows a path that cannot be opened as given is tried once more
+// with its backslashes read as directory separators: model files made on Windows name their
+// textures with backslashes (and the model loader joins relative ones with a backslash).
+std::FILE *OpenFile(const char *path, const char *mode);

@@ -1,0 +1,231 @@
+// The headless demo's pictures, checked where each element must be: the boxes' colours at
+// their centres, the house's two tile colours, the particles' light (added, never taken
+// away) around the fountain, and the overlay text on its lines. Pictures are rendered by the
+// real program at a fixed step, so every run draws the same ones.
+#include "Layout.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace DemoLayout;
+
+namespace
+{
+
+constexpr int Width = 640;
+constexpr int Height = 480;
+constexpr int Frames = 45;
+
+struct Pixel
+{
+    int r, g, b;
+    int Sum() const { return r + g + b; }
+};
+
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    // Column x, row y counted from the top, as the PNG stores it.
+    Pixel At(int x, int y) const
+    {
+        const unsigned char *p = &rgb[(std::size_t(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+// A rectangle of pixels, rows counted from the top, clipped to the picture.
+struct Region
+{
+    int left, top, right, bottom; // right and bottom excluded
+};
+
+Picture Render(const std::string &name, const std::string &extra)
+{
+    const std::string out = testing::TempDir() + "demo-" + name + ".png";
+    const std::string command = std::string(ENGINE_DEMO) + " --headless --size " +
+                                std::to_string(Width) + "x" + std::to_string(Height) +
+                                " --frames " + std::to_string(Frames) + " --out " + out + " " +
+                                extra + " > /dev/null";
+    Picture picture;
+    if (std::system(command.c_str()) != 0)
+        return picture;
+    int channels = 0;
+    unsigned char *data = stbi_load(out.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (data)
+        picture.rgb.assign(data, data + std::size_t(picture.width) * picture.height * 3);
+    stbi_image_free(data);
+    return picture;
+}
+
+// Where a scene point lands: the camera at the origin looks down -z, and a place's z is its
+// distance in front of it.
+struct Point
+{
+    int x, y;
+};
+Point Project(float x, float y, float distance)
+{
+    const float top = distance * std::tan(FieldOfViewDegrees * 3.14159265f / 360);
+    const float right = top * Width / Height;
+    return {int(std::lround((x / right + 1) / 2 * Width)),
+            int(std::lround((1 - y / top) / 2 * Height))};
+}
+
+Place Add(const Place &a, const Place &b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+// The scene rectangle from (x0, y0) to (x1, y1) around a place, at its distance.
+Region Around(const Place &p, float x0, float y0, float x1, float y1)
+{
+    const Point a = Project(p.x + x0, p.y + y1, p.z), b = Project(p.x + x1, p.y + y0, p.z);
+    return {a.x, a.y, b.x, b.y};
+}
+
+// A rectangle of the overlay's 800 x 600 text units (origin at the lower left).
+Region TextBox(int x, int y, int characters)
+{
+    return {x * Width / TextUnitsWide, Height - (y + GlyphHeight) * Height / TextUnitsHigh,
+            (x + characters * GlyphWidth) * Width / TextUnitsWide,
+            Height - y * Height / TextUnitsHigh};
+}
+
+int Count(const Picture &picture, const Region &region, const std::function<bool(Pixel)> &test)
+{
+    int count = 0;
+    for (int y = std::max(region.top, 0); y < std::min(region.bottom, picture.height); ++y)
+        for (int x = std::max(region.left, 0); x < std::min(region.right, picture.width); ++x)
+            count += test(picture.At(x, y));
+    return count;
+}
+
+int Area(const Region &r)
+{
+    return (r.right - r.left) * (r.bottom - r.top);
+}
+
+bool Near(Pixel p, const Color &c, int tolerance)
+{
+    return std::abs(p.r - int(std::lround(c.r * 255))) <= tolerance &&
+           std::abs(p.g - int(std::lround(c.g * 255))) <= tolerance &&
+           std::abs(p.b - int(std::lround(c.b * 255))) <= tolerance;
+}
+
+// The same colour under any amount of light: the shares of red, green and blue.
+bool SameHue(Pixel p, const Color &c, float tolerance)
+{
+    const float sum = float(p.Sum()), reference = c.r + c.g + c.b;
+    return sum > 60 && std::fabs(p.r / sum - c.r / reference) <= tolerance &&
+           std::fabs(p.g / sum - c.g / reference) <= tolerance &&
+           std::fabs(p.b / sum - c.b / reference) <= tolerance;
+}
+
+bool IsInk(Pixel p)
+{
+    return SameHue(p, TextColor, 0.08f) && p.Sum() > 300;
+}
+
+class DemoPicture : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        scene = new Picture(Render("scene", ""));
+        noParticles = new Picture(Render("no-particles", "--no-particles"));
+        slowerClock = new Picture(Render("slower", "--fixed-step 1/25"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete scene;
+        delete noParticles;
+        delete slowerClock;
+    }
+    void SetUp() override
+    {
+        for (const Picture *p : {scene, noParticles, slowerClock})
+            ASSERT_EQ(p->rgb.size(), std::size_t(Width) * Height * 3) << "the demo drew nothing";
+    }
+
+    static Picture *scene, *noParticles, *slowerClock;
+};
+Picture *DemoPicture::scene, *DemoPicture::noParticles, *DemoPicture::slowerClock;
+
+TEST_F(DemoPicture, EachBoxShowsItsColourAroundItsCentre)
+{
+    for (const BoxPlace &box : Boxes)
+    {
+        const Place centre = Add(BoxRow, box.offset);
+        const Point c = Project(centre.x, centre.y, centre.z);
+        // A box turning about its centre always covers it; an edge line may cross it.
+        const Region around = {c.x - 4, c.y - 4, c.x + 5, c.y + 5};
+        const int matching = Count(*scene, around, [&](Pixel p) { return Near(p, box.color, 8); });
+        EXPECT_GT(matching, Area(around) * 6 / 10) << "box at x " << centre.x;
+    }
+}
+
+TEST_F(DemoPicture, HouseWallsShowBothTileColours)
+{
+    // The walls, from the floor to the eaves, seen from any of the house's keys.
+    const Region walls = Around(House, -0.8f, -0.7f, 0.8f, 1.2f);
+    for (const Color &tile : TileColors)
+    {
+        const int matching = Count(*scene, walls, [&](Pixel p) { return SameHue(p, tile, 0.06f); });
+        EXPECT_GT(matching, Area(walls) / 8)
+            << "tile colour " << tile.r << ", " << tile.g << ", " << tile.b;
+    }
+}
+
+TEST_F(DemoPicture, ParticlesOnlyAddLightAroundTheFountain)
+{
+    const Region fountain = Around(Fountain, -2.5f, -0.6f, 2.5f, 4.2f);
+    int brightened = 0, darkened = 0, astray = 0, notBlue = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+        {
+            const Pixel with = scene->At(x, y), without = noParticles->At(x, y);
+            // Additive blending: not one channel of one pixel gets darker.
+            darkened += with.r < without.r - 1 || with.g < without.g - 1 || with.b < without.b - 1;
+            if (with.Sum() - without.Sum() < 60)
+                continue;
+            ++brightened;
+            astray += x < fountain.left || x >= fountain.right || y < fountain.top ||
+                      y >= fountain.bottom;
+            // The sprites are blue-white: blue at least as strong as red.
+            notBlue += with.b < with.r - 2;
+        }
+    EXPECT_EQ(darkened, 0);
+    EXPECT_EQ(astray, 0) << "pixels lit far from the fountain";
+    EXPECT_EQ(notBlue, 0);
+    EXPECT_GT(brightened, 1000);
+}
+
+TEST_F(DemoPicture, TextInkLiesOnTheOverlayLines)
+{
+    const Region rate = TextBox(RateTextX, RateTextY, 8), help = TextBox(HelpTextX, HelpTextY, 28);
+    const Region paused = TextBox(PausedTextX, PausedTextY, 6);
+    EXPECT_GT(Count(*scene, rate, IsInk), Area(rate) / 20);
+    EXPECT_GT(Count(*scene, help, IsInk), Area(help) / 20);
+    EXPECT_EQ(Count(*scene, paused, IsInk), 0) << "the demo is not paused";
+
+    // The rate line follows the clock ("30.0 fps" against "25.0 fps"); the help line stays.
+    const auto differs = [](const Picture &a, const Picture &b, const Region &r)
+    {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += a.At(x, y).Sum() != b.At(x, y).Sum();
+        return n;
+    };
+    EXPECT_GT(differs(*scene, *slowerClock, rate), 20);
+    EXPECT_EQ(differs(*scene, *slowerClock, help), 0);
+}
+
+} // namespace

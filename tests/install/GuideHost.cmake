@@ -1,0 +1,96 @@
+# The host guide (docs/engine.md) against the installed tree of InstallAndRunHost.cmake, which
+# includes this file: the guide's host built by the guide's own CMake project and again by
+# pkg-config's flags, the two ways the guide shows, and run each time; every other example of
+# the guide compiled with the same flags, so that none of them rots.
+cmake_policy(VERSION 3.25)
+set(guide_dir ${WORK_DIR}/guide)
+file(READ ${GUIDE} guide)
+
+# The next fenced block of a language after position `from` of the guide: its code, and the
+# position after its closing fence (-1 when there is none). Code never holds three backticks.
+function(next_block language from code_var next_var)
+  string(SUBSTRING "${guide}" ${from} -1 rest)
+  string(FIND "${rest}" "```${language}\n" start)
+  if(start EQUAL -1)
+    set(${next_var} -1 PARENT_SCOPE)
+    return()
+  endif()
+  string(LENGTH "```${language}\n" fence)
+  math(EXPR start "${start} + ${fence}")
+  string(SUBSTRING "${rest}" ${start} -1 rest)
+  string(FIND "${rest}" "```" length)
+  string(SUBSTRING "${rest}" 0 ${length} code)
+  set(${code_var} "${code}" PARENT_SCOPE)
+  math(EXPR next "${from} + ${start} + ${length} + 3")
+  set(${next_var} ${next} PARENT_SCOPE)
+endfunction()
+
+# Every C++ example opens with a comment naming its file: "// host.cpp: ...".
+set(examples "")
+set(position 0)
+while(TRUE)
+  next_block(cpp ${position} code position)
+  if(position EQUAL -1)
+    break()
+  endif()
+  if(NOT code MATCHES "^// ([a-z-]+\\.cpp):")
+    message(FATAL_ERROR "a C++ example of the guide does not start with '// NAME.cpp:'")
+  endif()
+  file(WRITE ${guide_dir}/${CMAKE_MATCH_1} "${code}")
+  list(APPEND examples ${CMAKE_MATCH_1})
+endwhile()
+if(NOT "host.cpp" IN_LIST examples)
+  message(FATAL_ERROR "the guide has no host.cpp example")
+endif()
+list(REMOVE_ITEM examples host.cpp)
+
+# The guide's CMake project, next to its host.
+next_block(cmake 0 project position)
+if(position EQUAL -1 OR NOT project MATCHES "add_executable\\(([A-Za-z0-9_-]+) host\\.cpp\\)")
+  message(FATAL_ERROR "the guide has no CMake project building host.cpp")
+endif()
+set(host_name ${CMAKE_MATCH_1})
+file(WRITE ${guide_dir}/CMakeLists.txt "${project}")
+
+run("configure the guide's host" ${CMAKE_COMMAND} -S ${guide_dir} -B ${guide_dir}/build
+    -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+run("build the guide's host with find_package" ${CMAKE_COMMAND} --build ${guide_dir}/build)
+run("run the guide's host (find_package)" ${guide_dir}/build/${host_name})
+message(STATUS "${last_output}")
+
+# pkg-config, as the guide shows it, with this build's compiler and flags added so that a
+# sanitizer build links a matching host.
+file(GLOB_RECURSE pc_file ${prefix}/engine.pc)
+if(NOT pc_file)
+  message(FATAL_ERROR "install put no pkgconfig/engine.pc under ${prefix}")
+endif()
+get_filename_component(pc_dir ${pc_file} DIRECTORY)
+set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+foreach(query cflags libs variable=libdir)
+  execute_process(COMMAND ${PKG_CONFIG} --${query} engine RESULT_VARIABLE result
+                  OUTPUT_VARIABLE output OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "pkg-config --${query} engine failed (${result})")
+  endif()
+  string(REPLACE "variable=" "" key ${query})
+  separate_arguments(pc_${key} UNIX_COMMAND "${output}")
+endforeach()
+message(STATUS "pkg-config: ${pc_cflags} ${pc_libs}")
+separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+separate_arguments(linker_flags UNIX_COMMAND "${LINKER_FLAGS}")
+set(compile ${CXX_COMPILER} ${cxx_flags} -std=c++17 -Wall -Wextra -Wpedantic -Werror ${pc_cflags})
+
+foreach(example IN LISTS examples)
+  run("compile the guide's ${example}" ${compile} -c ${guide_dir}/${example}
+      -o ${guide_dir}/${example}.o)
+endforeach()
+run("build the guide's host with pkg-config" ${compile} ${guide_dir}/host.cpp
+    -o ${guide_dir}/${host_name}-pc ${pc_libs} -Wl,-rpath,${pc_libdir} ${linker_flags})
+run("run the guide's host (pkg-config)" ${guide_dir}/${host_name}-pc)
+message(STATUS "${last_output}")
