@@ -6,18 +6,24 @@ std::FILE *OpenFile(const char *path, const char *mode)
     return std::fopen(path, mode);
 }
 #else
-#include <algorithm>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 
+// Plain C buffers: standard-library templates instantiated here would be exported with
+// default visibility from the shared library.
 std::FILE *OpenFile(const char *path, const char *mode)
 {
     std::FILE *file = std::fopen(path, mode);
-    if (file || !path)
+    if (file || !path || !std::strchr(path, '\\'))
         return file;
-    std::string posixPath(path);
-    if (posixPath.find('\\') == std::string::npos)
+    const std::size_t length = std::strlen(path);
+    char *posixPath = static_cast<char *>(std::malloc(length + 1));
+    if (!posixPath)
         return nullptr;
-    std::replace(posixPath.begin(), posixPath.end(), '\\', '/');
-    return std::fopen(posixPath.c_str(), mode);
+    for (std::size_t i = 0; i <= length; ++i)
+        posixPath[i] = path[i] == '\\' ? '/' : path[i];
+    file = std::fopen(posixPath, mode);
+    std::free(posixPath);
+    return file;
 }
 #endif
