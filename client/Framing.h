@@ -12,8 +12,13 @@
 namespace lobby
 {
 
-// The longest message either side accepts, terminator not counted.
+// The longest message the server accepts, terminator not counted; it drops a user that sends a
+// longer one.
 constexpr std::size_t MaxMessageLength = 4096;
+// The longest message the server can send: a PLAYER_INFO carries a user name and a player text
+// that each arrived in a message of their own, plus its header, a one-digit id, two line feeds
+// and a four-digit port.
+constexpr std::size_t MaxServerMessageLength = 2 * (MaxMessageLength - 2) + 9;
 
 enum class ReadStatus
 {

@@ -34,6 +34,21 @@ bool LobbyClient::Fail(std::string error)
     return false;
 }
 
+void LobbyClient::Trace(TraceDirection direction, int serverPort, std::string_view bytes,
+                        bool framed) const
+{
+    if (!options_.trace)
+    {
+        return;
+    }
+    std::string wire(bytes);
+    if (framed)
+    {
+        wire.push_back('\0');
+    }
+    options_.trace(direction, serverPort, wire);
+}
+
 bool LobbyClient::Connect(std::string_view name)
 {
     if (!OpenSetupConnection() || !Establish(name) || !OpenOwnConnection())
@@ -59,15 +74,18 @@ bool LobbyClient::OpenSetupConnection()
 
 bool LobbyClient::Establish(std::string_view name)
 {
-    if (!setup_.Send(EncodeEstablishConnection(name)))
+    const std::string establish = EncodeEstablishConnection(name);
+    if (!setup_.Send(establish))
     {
         return Fail("establish: cannot send the name");
     }
+    Trace(TraceDirection::Sent, options_.setupPort, establish, true);
     const ReadResult reply = setup_.Read(options_.timeoutMs);
     if (reply.status != ReadStatus::Message)
     {
         return Fail("establish: " + Describe(reply.status));
     }
+    Trace(TraceDirection::Received, options_.setupPort, reply.message, true);
     const Event event = ParseEvent(reply.message);
     const ReconnectPort *port = std::get_if<ReconnectPort>(&event);
     if (port == nullptr)
@@ -89,6 +107,7 @@ bool LobbyClient::OpenOwnConnection()
         return Fail("own connection: " + error);
     }
     own_ = Connection(std::move(socket), options_.maxMessageLength);
+    lost_ = false;
     return true;
 }
 
@@ -98,10 +117,17 @@ bool LobbyClient::SendRequest(const std::string &message)
     {
         return Fail("the request holds a zero byte and cannot be sent");
     }
+    if (message.size() > MaxMessageLength)
+    {
+        return Fail("the request is longer than the server accepts (" +
+                    std::to_string(MaxMessageLength) + " bytes)");
+    }
     if (!own_.Send(message))
     {
+        lost_ = true;
         return Fail("connection lost");
     }
+    Trace(TraceDirection::Sent, ownPort_, message, true);
     return true;
 }
 
@@ -167,12 +193,27 @@ bool LobbyClient::SendMessage(std::string_view message)
 
 bool LobbyClient::SendRaw(std::string_view bytes)
 {
-    return own_.SendRaw(bytes) || Fail("connection lost");
+    if (!own_.SendRaw(bytes))
+    {
+        lost_ = true;
+        return Fail("connection lost");
+    }
+    Trace(TraceDirection::Sent, ownPort_, bytes, false);
+    return true;
 }
 
 ReadResult LobbyClient::ReadMessage(int timeoutMs)
 {
-    return own_.Read(timeoutMs);
+    ReadResult read = own_.Read(timeoutMs);
+    if (read.status == ReadStatus::Message)
+    {
+        Trace(TraceDirection::Received, ownPort_, read.message, true);
+    }
+    else if (read.status != ReadStatus::Timeout)
+    {
+        lost_ = true;
+    }
+    return read;
 }
 
 bool LobbyClient::OpenUdp()
@@ -184,7 +225,12 @@ bool LobbyClient::OpenUdp()
 
 bool LobbyClient::SendDatagram(std::string_view bytes)
 {
-    return udp_.SendTo(bytes, {options_.host, UdpPort()}) || Fail("datagram not sent");
+    if (!udp_.SendTo(bytes, {options_.host, UdpPort()}))
+    {
+        return Fail("datagram not sent");
+    }
+    Trace(TraceDirection::Sent, UdpPort(), bytes, false);
+    return true;
 }
 
 ReadStatus LobbyClient::ReceiveDatagram(std::string &datagram, int timeoutMs)
@@ -196,6 +242,7 @@ ReadStatus LobbyClient::ReceiveDatagram(std::string &datagram, int timeoutMs)
         return received.status == IoStatus::Timeout ? ReadStatus::Timeout : ReadStatus::Closed;
     }
     datagram.assign(buffer, received.bytes);
+    Trace(TraceDirection::Received, UdpPort(), datagram, false);
     return ReadStatus::Message;
 }
 

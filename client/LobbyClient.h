@@ -11,11 +11,25 @@
 #include "client/Messages.h"
 #include "client/Socket.h"
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace lobby
 {
+
+enum class TraceDirection
+{
+    Sent,
+    Received,
+};
+
+// Sees every message as it crosses the wire: which way, the server's port of its connection (the
+// setup port, the user's own port, or the user's UDP port for a datagram) and the exact bytes,
+// a TCP message's terminator included. Called on the thread that sent or read the message.
+using MessageTrace =
+    std::function<void(TraceDirection direction, int serverPort, std::string_view bytes)>;
 
 struct ClientOptions
 {
@@ -23,9 +37,10 @@ struct ClientOptions
     std::string localHost;          // the address to send from ("" lets the system pick)
     int setupPort = SetupPort;
     int timeoutMs = 5000; // for each connect, the reply of the handshake and a stalled send
-    std::size_t maxMessageLength = MaxMessageLength;
+    std::size_t maxMessageLength = MaxServerMessageLength; // longest message read
     int tcpReceiveBuffer = 0; // 0 keeps the system's size for the own connection
     int udpReceiveBuffer = 0; // likewise for the datagram socket
+    MessageTrace trace;       // none by default
 };
 
 struct EventResult
@@ -53,8 +68,12 @@ public:
     int OwnPort() const { return ownPort_; }            // the server's TCP port for this user
     int UdpPort() const { return UdpPortBase + id_; }   // the server's UDP port for this user
     const std::string &Error() const { return error_; } // why the last call failed
+    // True once a send or read on the own connection has found it gone (or overrun): every
+    // later request fails too. A request refused before sending leaves it false.
+    bool ConnectionLost() const { return lost_; }
 
-    // Requests on the own connection.
+    // Requests on the own connection. A request that holds a zero byte or is longer than
+    // MaxMessageLength is refused without sending anything: the server would drop the user.
     bool RequestUserList();
     bool RequestGameList();
     bool JoinGame(int gameSlot);
@@ -89,6 +108,9 @@ public:
 private:
     bool Fail(std::string error);
     bool SendRequest(const std::string &message);
+    // Shows bytes to the trace, if there is one; a TCP message gets its terminator back.
+    void Trace(TraceDirection direction, int serverPort, std::string_view bytes,
+               bool framed) const;
 
     ClientOptions options_;
     Connection setup_;
@@ -97,6 +119,7 @@ private:
     int id_ = -1;
     int ownPort_ = -1;
     std::string error_;
+    std::atomic<bool> lost_{false};
 };
 
 } // namespace lobby

@@ -15,6 +15,11 @@ constexpr int SetupPort = 5555;
 constexpr int TcpPortBase = 5557;
 constexpr int UdpPortBase = 5567;
 constexpr std::size_t DatagramSize = 12;
+// User ids and game slots are one decimal digit on the wire: 0 to MaxUsers - 1, MaxGames - 1.
+constexpr int MaxUsers = 10;
+constexpr int MaxGames = 10;
+// The longest game or map name the server accepts; it creates no game for a longer one.
+constexpr std::size_t MaxGameNameLength = 19;
 
 // Byte 0 of every message.
 enum MessageCategory : std::uint8_t

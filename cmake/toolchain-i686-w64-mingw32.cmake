@@ -16,15 +16,20 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# SSE2 arithmetic rounds every float and double step to its type, as on x86-64; the x87 unit
-# keeps 80-bit intermediates, which would make the two builds' results differ in the last bits.
+# SSE2 arithmetic rounds every float and double step to its type, as on x86-64. The x87 unit
+# keeps 80-bit intermediates: results then differ from the Linux build's, and a guard can pass
+# on a value that is rounded only afterwards (slerp's arc test let acos(1) = 0 through as a
+# divisor).
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+# What is shipped carries no symbol tables (the DLL's export table stays, of course).
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_SHARED_LINKER_FLAGS_RELEASE_INIT "-s")
 
-# Test programs run under Wine, both in ctest and in test discovery.
+# CTest runs the test programs under Wine.
 find_program(GAMEKIT_WINE wine)
 if(GAMEKIT_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${GAMEKIT_WINE})

@@ -59,9 +59,9 @@ int Receive(Socket socket, void *buffer, int length);
 bool Send(Socket socket, const void *data, int length);
 
 // Receives one datagram into buffer. Returns its full length, which is larger than length when
-// the datagram did not fit (the rest of it is lost), or < 0 on failure. On POSIX 0 also comes
-// back once the socket has been shut down. A report about an earlier datagram sent from the
-// socket (an unreachable port) is not a failure of the receive.
+// the datagram did not fit (the rest of it is lost), or < 0 on failure. 0 also comes back once
+// the socket has been shut down. A report about an earlier datagram sent from the socket (an
+// unreachable port) is not a failure of the receive.
 int ReceiveFrom(Socket socket, void *buffer, int length, Address *from);
 bool SendTo(Socket socket, const void *data, int length, const Address &to);
 

@@ -41,6 +41,15 @@ bool WaitForConnection(Socket listener, int timeoutMs)
     limit.tv_usec = (timeoutMs % 1000) * 1000;
     return select(0, &readable, nullptr, nullptr, &limit) > 0;
 }
+
+// A receive that Shutdown ended (cancelled while it waited, or begun afterwards) reads as 0, the
+// way a shut-down socket reads on POSIX, so that callers see the same on both systems; the
+// error code stays for the log.
+int EndedByShutdownAsZero(int received)
+{
+    const int error = WSAGetLastError();
+    return received < 0 && (error == WSA_OPERATION_ABORTED || error == WSAESHUTDOWN) ? 0 : received;
+}
 } // namespace
 
 StartResult Start()
@@ -128,7 +137,7 @@ bool SetReceiveTimeout(Socket socket, int timeoutMs)
 int Receive(Socket socket, void *buffer, int length)
 {
     WSASetLastError(0);
-    return recv(socket, static_cast<char *>(buffer), length, 0);
+    return EndedByShutdownAsZero(recv(socket, static_cast<char *>(buffer), length, 0));
 }
 
 bool Send(Socket socket, const void *data, int length)
@@ -162,7 +171,7 @@ int ReceiveFrom(Socket socket, void *buffer, int length, Address *from)
         WSASetLastError(0);
         return length + 1;
     }
-    return received;
+    return EndedByShutdownAsZero(received);
 }
 
 bool SendTo(Socket socket, const void *data, int length, const Address &to)

@@ -15,16 +15,16 @@ Demo::Demo(double fixedStep, bool particles) : fixedStep(fixedStep)
     scene.SetFountain(particles);
 }
 
-bool Demo::Load()
+bool Demo::Load(const std::string &folder)
 {
-    return scene.Load() && overlay.Load();
+    return scene.Load(folder) && overlay.Load(folder);
 }
 
 void Demo::Picture(double realSeconds, int width, int height)
 {
-    const double step = fixedStep > 0 ? fixedStep : std::min(realSeconds, LongestStep);
-    rate.Tick(step);
-    scene.Advance(paused ? 0 : step);
+    const bool fixed = fixedStep > 0;
+    rate.Tick(fixed ? fixedStep : realSeconds);
+    scene.Advance(paused ? 0 : fixed ? fixedStep : std::min(realSeconds, LongestStep));
     scene.Draw(width, height);
     overlay.Draw(rate.PerSecond(), paused);
 }

@@ -6,14 +6,16 @@
 #include "Overlay.h"
 #include "Scene.h"
 
+#include <string>
+
 class Demo
 {
 public:
     // fixedStep is the scene time per picture, or 0 to follow the real clock.
     Demo(double fixedStep, bool particles);
 
-    // Loads the assets from the current folder; needs the GL context current.
-    bool Load();
+    // Loads the assets from their folder; needs the GL context current.
+    bool Load(const std::string &folder);
     // Advances by one picture (realSeconds is the time since the last one) and draws it.
     void Picture(double realSeconds, int width, int height);
 

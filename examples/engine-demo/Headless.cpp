@@ -38,7 +38,9 @@ public:
             eglDestroyContext(display, context);
         if (surface != EGL_NO_SURFACE)
             eglDestroySurface(display, surface);
-        eglTerminate(display);
+        // The display itself stays initialised until the process ends: terminating it unloads
+        // Mesa's driver while the driver still holds allocations of its own, which leak
+        // checkers then report without being able to name where they came from.
     }
     OffscreenGL(const OffscreenGL &) = delete;
     OffscreenGL &operator=(const OffscreenGL &) = delete;
@@ -118,7 +120,7 @@ int RunHeadless(const DemoOptions &options)
         return status;
     {
         Demo demo(options.fixedStep, options.particles);
-        if (!demo.Load())
+        if (!demo.Load(options.assets))
             return 1;
         for (int frame = 0; frame < options.frames; ++frame)
             demo.Picture(options.fixedStep, options.width, options.height);

@@ -5,5 +5,5 @@
 #include "Options.h"
 
 // Draws options.frames pictures of options.width x options.height and writes the last one to
-// options.out (a path that is already absolute); returns the exit status.
+// options.out; returns the exit status.
 int RunHeadless(const DemoOptions &options);

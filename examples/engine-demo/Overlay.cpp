@@ -20,13 +20,14 @@ Overlay::~Overlay()
         font.Font_Shutdown();
 }
 
-bool Overlay::Load()
+bool Overlay::Load(const std::string &folder)
 {
-    font.Font_Init(FontFile, GlyphWidth, GlyphHeight);
+    const std::string file = folder + "/" + FontFile;
+    font.Font_Init(file.c_str(), GlyphWidth, GlyphHeight);
     loaded = true;
     if (font.TextureId)
         return true;
-    std::fprintf(stderr, "engine-demo: cannot load %s\n", FontFile);
+    std::fprintf(stderr, "engine-demo: cannot load %s\n", file.c_str());
     return false;
 }
 

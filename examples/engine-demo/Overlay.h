@@ -4,6 +4,8 @@
 
 #include <Engine/Engine.h>
 
+#include <string>
+
 class Overlay
 {
 public:
@@ -13,8 +15,8 @@ public:
     Overlay(const Overlay &) = delete;
     Overlay &operator=(const Overlay &) = delete;
 
-    // Loads the font from the current folder; false, after saying so, when it cannot.
-    bool Load();
+    // Loads the font from the asset folder; false, after saying so, when it cannot.
+    bool Load(const std::string &folder);
     // framesPerSecond is negative while there is no measurement yet.
     void Draw(double framesPerSecond, bool paused);
 

@@ -106,22 +106,22 @@ void Scene::BuildBoxes()
     boxFrames[SatelliteParent].AddFrame(&satellite);
 }
 
-bool Scene::Load()
+bool Scene::Load(const std::string &folder)
 {
-    fountain = std::make_unique<CEng_Particle_System>();
-    fountain->Set_Texture(SpriteFile);
-    if (!fountain->TextureId)
-        return CannotLoad(SpriteFile);
-    house = std::make_unique<MilkshapeModel>();
-    if (!house->loadModelData(HouseFile))
-        return CannotLoad(HouseFile);
-    for (int i = 0; i < house->materialCount; ++i)
-        if (house->materials[i].textureFile[0] && !house->materials[i].textureId)
-            return CannotLoad(house->materials[i].textureFile);
+    const std::string sprite = folder + "/" + SpriteFile, model = folder + "/" + HouseFile;
+    fountain.Set_Texture(sprite.c_str());
+    if (!fountain.TextureId)
+        return CannotLoad(sprite.c_str());
+    // The model names its texture relative to its own folder.
+    if (!house.loadModelData(model.c_str()))
+        return CannotLoad(model.c_str());
+    for (int i = 0; i < house.materialCount; ++i)
+        if (house.materials[i].textureFile[0] && !house.materials[i].textureId)
+            return CannotLoad(house.materials[i].textureFile);
     SetUpFountain();
-    fountainFrame.AddObject(fountain.get());
+    fountainFrame.AddObject(&fountain);
     houseFrame.Position = At(House);
-    houseFrame.AddObject(house.get());
+    houseFrame.AddObject(&house);
     return true;
 }
 
@@ -131,34 +131,32 @@ void Scene::SetUpFountain()
 {
     fountainFrame.Position = At(Fountain);
     fountainFrame.Orientation = CEng_Quaternion(Pi / 2, 0.0f, 0.0f, 1.0f);
-    fountain->Initialize(400);
-    fountain->Set_ParticlesPerSec(160);
-    fountain->Set_Life(1.6f);
-    fountain->LifeVariation = 0.3f;
-    fountain->Set_Size(0.45f, 0.15f);
-    fountain->SizeVariation = 0.1f;
-    fountain->Set_Alpha(1.0f, 0.0f);
-    fountain->Set_Color(0.45f, 0.75f, 1.0f, 0.15f, 0.25f, 0.9f);
-    fountain->ColorVariation.Set(0.1f, 0.1f, 0.0f);
-    fountain->Set_Velocity(1, 1, 1);
-    fountain->Set_Speed(6.0f);
-    fountain->SpeedVariation = 0.8f;
-    fountain->Set_Angle(14);
-    fountain->Set_Gravity(-5.5f, 0, 0);
-    fountain->Set_Spread(-8, 8, 80);
-    fountain->Set_SystemFlag(1, !fountainOn);
+    fountain.Initialize(400);
+    fountain.Set_ParticlesPerSec(160);
+    fountain.Set_Life(1.6f);
+    fountain.LifeVariation = 0.3f;
+    fountain.Set_Size(0.45f, 0.15f);
+    fountain.SizeVariation = 0.1f;
+    fountain.Set_Alpha(1.0f, 0.0f);
+    fountain.Set_Color(0.45f, 0.75f, 1.0f, 0.15f, 0.25f, 0.9f);
+    fountain.ColorVariation.Set(0.1f, 0.1f, 0.0f);
+    fountain.Set_Velocity(1, 1, 1);
+    fountain.Set_Speed(6.0f);
+    fountain.SpeedVariation = 0.8f;
+    fountain.Set_Angle(14);
+    fountain.Set_Gravity(-5.5f, 0, 0);
+    fountain.Set_Spread(-8, 8, 80);
+    fountain.Set_SystemFlag(1, !fountainOn);
 }
 
 void Scene::SetFountain(bool on)
 {
     fountainOn = on;
-    if (!fountain)
-        return;
     // A stopped system keeps adding up what it would have emitted and lets it all out at
     // once when restarted; starting afresh avoids that burst.
     if (on)
-        fountain->EmitRemainder = 0;
-    fountain->Set_SystemFlag(1, !on);
+        fountain.EmitRemainder = 0;
+    fountain.Set_SystemFlag(1, !on);
 }
 
 void Scene::Advance(double seconds)
@@ -169,7 +167,7 @@ void Scene::Advance(double seconds)
         boxFrames[i].AngularVelocity = BoxSpin[i] * step;
     satellite.AngularVelocity = SatelliteSpin * step;
     houseFrame.Orientation = housePath.At(time);
-    fountain->Update(float(time), 2, 0);
+    fountain.Update(float(time), 2, 0);
 }
 
 void Scene::Draw(int width, int height)

@@ -2,16 +2,17 @@
 // interpolated path and a particle fountain, each drawn with the GL state it needs.
 //
 // Ownership follows the engine's rules: the frames are ours; a frame releases the memory of
-// the objects on its list without running their destructors, which is right for the boxes
-// but would leak the house's arrays and textures and the fountain's pool, so those two are
-// taken off their frames' lists before the frames go.
+// the objects on its list without running their destructors. That suits the boxes, made with
+// new and left to their frames. The house and the fountain own arrays, textures and a pool,
+// so they are members of the scene instead, and are taken off their frames' lists before the
+// frames go.
 #pragma once
 
 #include "OrientationPath.h"
 
 #include <Engine/Engine.h>
 
-#include <memory>
+#include <string>
 
 class Scene
 {
@@ -22,9 +23,9 @@ public:
     Scene(const Scene &) = delete;
     Scene &operator=(const Scene &) = delete;
 
-    // Loads the sprite and the house from the current folder (the GL context must be current).
+    // Loads the sprite and the house from the asset folder (the GL context must be current).
     // False, after saying what is missing on standard error, when an asset cannot be loaded.
-    bool Load();
+    bool Load(const std::string &folder);
     // Moves everything on by this much scene time; 0 holds the scene still.
     void Advance(double seconds);
     // Draws the scene over the whole viewport of a width x height picture.
@@ -45,8 +46,8 @@ private:
     bool fountainOn = true;
     OrientationPath housePath;
 
-    std::unique_ptr<MilkshapeModel> house;
-    std::unique_ptr<CEng_Particle_System> fountain;
+    MilkshapeModel house;
+    CEng_Particle_System fountain;
 
     CEng_Frame boxRow;
     CEng_Frame boxFrames[3];

@@ -79,7 +79,7 @@ int RunWindow(const DemoOptions &options)
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
 
     state.demo = std::make_unique<Demo>(options.fixedStep, options.particles);
-    if (!state.demo->Load())
+    if (!state.demo->Load(options.assets))
     {
         state.demo.reset();
         return 1;

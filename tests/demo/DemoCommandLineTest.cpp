@@ -1,5 +1,5 @@
-// The demo's command line: what it refuses, and that a missing asset folder is reported
-// rather than drawn without.
+// The demo's command line: what it refuses, and that a missing asset is reported rather than
+// drawn without.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -68,25 +68,30 @@ TEST(DemoCommandLine, RefusesWhatItCannotDo)
     }
 }
 
+// A folder holding the demo's assets but one.
+std::string AssetsWithout(const std::string &missing)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(testing::TempDir()) / ("demo-without-" + missing);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const fs::directory_entry &asset : fs::directory_iterator(ENGINE_DEMO_ASSETS))
+        if (asset.path().filename() != missing)
+            fs::copy_file(asset.path(), folder / asset.path().filename());
+    return folder.string();
+}
+
 TEST(DemoCommandLine, ReportsMissingAssetsInsteadOfDrawingWithout)
 {
-    const std::string empty = testing::TempDir() + "demo-no-assets";
-    ASSERT_TRUE(std::filesystem::create_directories(empty) || std::filesystem::is_directory(empty));
-    struct Case
-    {
-        std::string folder;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"/nonexistent/demo-assets", "cannot use the asset folder /nonexistent/demo-assets"},
-        {empty, "engine-demo: cannot load spark.tga"},
-    };
-    for (const Case &c : cases)
+    const std::string cases[] = {"spark.tga", "house.ms3d", "tiles.tga", "font.tga"};
+    for (const std::string &missing : cases)
     {
         const DemoRun run = RunDemo("--headless --frames 1 --out " + testing::TempDir() +
-                                    "never.png --assets " + c.folder);
-        EXPECT_EQ(run.status, 1) << c.folder;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+                                    "never.png --assets " + AssetsWithout(missing));
+        EXPECT_EQ(run.status, 1) << missing;
+        const std::size_t report = run.output.find("engine-demo: cannot load ");
+        ASSERT_NE(report, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(missing, report), std::string::npos) << run.output;
     }
 }
 

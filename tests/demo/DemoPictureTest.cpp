@@ -8,10 +8,14 @@
 #include <stb_image.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace DemoLayout;
 
@@ -46,21 +50,29 @@ struct Region
     int left, top, right, bottom; // right and bottom excluded
 };
 
-Picture Render(const std::string &name, const std::string &extra)
+Picture Load(const std::string &file)
 {
-    const std::string out = testing::TempDir() + "demo-" + name + ".png";
-    const std::string command = std::string(ENGINE_DEMO) + " --headless --size " +
-                                std::to_string(Width) + "x" + std::to_string(Height) +
-                                " --frames " + std::to_string(Frames) + " --out " + out + " " +
-                                extra + " > /dev/null";
     Picture picture;
-    if (std::system(command.c_str()) != 0)
-        return picture;
     int channels = 0;
-    unsigned char *data = stbi_load(out.c_str(), &picture.width, &picture.height, &channels, 3);
+    unsigned char *data = stbi_load(file.c_str(), &picture.width, &picture.height, &channels, 3);
     if (data)
         picture.rgb.assign(data, data + std::size_t(picture.width) * picture.height * 3);
     stbi_image_free(data);
+    return picture;
+}
+
+// Runs the headless demo with these options (--headless and --out added).
+Picture Render(const std::string &name, const std::string &options)
+{
+    // Test programs run side by side: each writes pictures of its own.
+    const std::string out =
+        testing::TempDir() + "demo-" + name + "-" + std::to_string(getpid()) + ".png";
+    const std::string command =
+        std::string(ENGINE_DEMO) + " --headless --out " + out + " " + options + " > /dev/null";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    Picture picture = Load(out);
+    std::remove(out.c_str());
     return picture;
 }
 
@@ -133,30 +145,33 @@ bool IsInk(Pixel p)
     return SameHue(p, TextColor, 0.08f) && p.Sum() > 300;
 }
 
+// Each picture is rendered once per test program, when a test first asks for it.
 class DemoPicture : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        scene = new Picture(Render("scene", ""));
-        noParticles = new Picture(Render("no-particles", "--no-particles"));
-        slowerClock = new Picture(Render("slower", "--fixed-step 1/25"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete scene;
-        delete noParticles;
-        delete slowerClock;
-    }
-    void SetUp() override
-    {
-        for (const Picture *p : {scene, noParticles, slowerClock})
-            ASSERT_EQ(p->rgb.size(), std::size_t(Width) * Height * 3) << "the demo drew nothing";
-    }
+    static const Picture &Scene() { return Rendered("scene", ""); }
+    static const Picture &NoParticles() { return Rendered("no-particles", "--no-particles"); }
+    static const Picture &SlowerClock() { return Rendered("slower", "--fixed-step 1/25"); }
 
-    static Picture *scene, *noParticles, *slowerClock;
+private:
+    static const Picture &Rendered(const std::string &name, const std::string &options)
+    {
+        static std::map<std::string, Picture> pictures;
+        auto found = pictures.find(name);
+        if (found != pictures.end())
+            return found->second;
+        Picture picture =
+            Render(name, "--size " + std::to_string(Width) + "x" + std::to_string(Height) +
+                             " --frames " + std::to_string(Frames) + " " + options);
+        // A black stand-in lets the checks fail one by one instead of reading past the end.
+        if (picture.width != Width || picture.height != Height)
+        {
+            ADD_FAILURE() << "the demo drew no " << name << " picture";
+            picture = {Width, Height, std::vector<unsigned char>(std::size_t(Width) * Height * 3)};
+        }
+        return pictures.emplace(name, std::move(picture)).first->second;
+    }
 };
-Picture *DemoPicture::scene, *DemoPicture::noParticles, *DemoPicture::slowerClock;
 
 TEST_F(DemoPicture, EachBoxShowsItsColourAroundItsCentre)
 {
@@ -166,7 +181,7 @@ TEST_F(DemoPicture, EachBoxShowsItsColourAroundItsCentre)
         const Point c = Project(centre.x, centre.y, centre.z);
         // A box turning about its centre always covers it; an edge line may cross it.
         const Region around = {c.x - 4, c.y - 4, c.x + 5, c.y + 5};
-        const int matching = Count(*scene, around, [&](Pixel p) { return Near(p, box.color, 8); });
+        const int matching = Count(Scene(), around, [&](Pixel p) { return Near(p, box.color, 8); });
         EXPECT_GT(matching, Area(around) * 6 / 10) << "box at x " << centre.x;
     }
 }
@@ -177,7 +192,8 @@ TEST_F(DemoPicture, HouseWallsShowBothTileColours)
     const Region walls = Around(House, -0.8f, -0.7f, 0.8f, 1.2f);
     for (const Color &tile : TileColors)
     {
-        const int matching = Count(*scene, walls, [&](Pixel p) { return SameHue(p, tile, 0.06f); });
+        const int matching =
+            Count(Scene(), walls, [&](Pixel p) { return SameHue(p, tile, 0.06f); });
         EXPECT_GT(matching, Area(walls) / 8)
             << "tile colour " << tile.r << ", " << tile.g << ", " << tile.b;
     }
@@ -186,11 +202,12 @@ TEST_F(DemoPicture, HouseWallsShowBothTileColours)
 TEST_F(DemoPicture, ParticlesOnlyAddLightAroundTheFountain)
 {
     const Region fountain = Around(Fountain, -2.5f, -0.6f, 2.5f, 4.2f);
+    const Picture &scene = Scene(), &noParticles = NoParticles();
     int brightened = 0, darkened = 0, astray = 0, notBlue = 0;
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
         {
-            const Pixel with = scene->At(x, y), without = noParticles->At(x, y);
+            const Pixel with = scene.At(x, y), without = noParticles.At(x, y);
             // Additive blending: not one channel of one pixel gets darker.
             darkened += with.r < without.r - 1 || with.g < without.g - 1 || with.b < without.b - 1;
             if (with.Sum() - without.Sum() < 60)
@@ -211,9 +228,9 @@ TEST_F(DemoPicture, TextInkLiesOnTheOverlayLines)
 {
     const Region rate = TextBox(RateTextX, RateTextY, 8), help = TextBox(HelpTextX, HelpTextY, 28);
     const Region paused = TextBox(PausedTextX, PausedTextY, 6);
-    EXPECT_GT(Count(*scene, rate, IsInk), Area(rate) / 20);
-    EXPECT_GT(Count(*scene, help, IsInk), Area(help) / 20);
-    EXPECT_EQ(Count(*scene, paused, IsInk), 0) << "the demo is not paused";
+    EXPECT_GT(Count(Scene(), rate, IsInk), Area(rate) / 20);
+    EXPECT_GT(Count(Scene(), help, IsInk), Area(help) / 20);
+    EXPECT_EQ(Count(Scene(), paused, IsInk), 0) << "the demo is not paused";
 
     // The rate line follows the clock ("30.0 fps" against "25.0 fps"); the help line stays.
     const auto differs = [](const Picture &a, const Picture &b, const Region &r)
@@ -224,8 +241,29 @@ TEST_F(DemoPicture, TextInkLiesOnTheOverlayLines)
                 n += a.At(x, y).Sum() != b.At(x, y).Sum();
         return n;
     };
-    EXPECT_GT(differs(*scene, *slowerClock, rate), 20);
-    EXPECT_EQ(differs(*scene, *slowerClock, help), 0);
+    EXPECT_GT(differs(Scene(), SlowerClock(), rate), 20);
+    EXPECT_EQ(differs(Scene(), SlowerClock(), help), 0);
+}
+
+// The README's screenshot is what the demo draws today, rendered with the command the README
+// gives. Software rendering may round differently on another processor, so close is enough.
+TEST(DemoScreenshot, ReadmePictureIsWhatTheDemoDraws)
+{
+    const Picture readme = Load(README_SCREENSHOT);
+    const Picture now = Render("readme", "--frames 100 --size 320x240");
+    ASSERT_EQ(readme.width, 320);
+    ASSERT_EQ(readme.height, 240);
+    ASSERT_EQ(now.rgb.size(), readme.rgb.size());
+    int differing = 0;
+    for (int y = 0; y < now.height; ++y)
+        for (int x = 0; x < now.width; ++x)
+        {
+            const Pixel a = now.At(x, y), b = readme.At(x, y);
+            differing +=
+                std::abs(a.r - b.r) > 16 || std::abs(a.g - b.g) > 16 || std::abs(a.b - b.b) > 16;
+        }
+    EXPECT_LT(differing, now.width * now.height / 100)
+        << "regenerate docs/demo.png with the command in README.md";
 }
 
 } // namespace

@@ -9,8 +9,10 @@ what=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+pid=
 fail() {
     echo "window test: $*" >&2
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
     exit 1
 }
 
@@ -30,18 +32,19 @@ keys)
     xdotool mousemove --window "$window" 10 10
     # PPM: it carries its size and, unlike PNG, no time stamps that would tell shots apart.
     shot() { import -window "$window" -depth 8 "ppm:$work/$1"; }
-    # Polls up to 30 s for two screenshots half a second apart to compare as wanted.
-    settle() {
+    # Polls, up to 30 s, for two screenshots half a second apart that are the same ("still")
+    # or differ ("moving"); fails with the message otherwise.
+    expect() {
         i=0
         while [ $i -lt 60 ]; do
             shot a
             sleep 0.5
             shot b
-            if cmp -s "$work/a" "$work/b"; then same=yes; else same=no; fi
-            [ "$same" = "$1" ] && return 0
+            if cmp -s "$work/a" "$work/b"; then seen=still; else seen=moving; fi
+            [ "$seen" = "$1" ] && return 0
             i=$((i + 1))
         done
-        fail "the picture never became '$1' to itself: $2"
+        fail "$2"
     }
     # The brightest blue in the left half, from 45 % to 85 % of the height: between the boxes
     # and the help line, where only the fountain's particles shine.
@@ -52,11 +55,11 @@ keys)
             -format '%[fx:maxima.b]' info:
     }
 
-    settle no "it does not move"
+    expect moving "the scene does not move"
     xdotool key p
-    settle yes "P does not pause it"
+    expect still "P does not pause the scene"
     xdotool key p
-    settle no "P again does not resume it"
+    expect moving "P again does not resume the scene"
 
     [ "$(fountain_blue | awk '{ print ($1 > 0.5) }')" = 1 ] || fail "no fountain to switch off"
     xdotool key s

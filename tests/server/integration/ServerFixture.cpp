@@ -51,7 +51,7 @@ void ServerTest::TearDown()
 {
     server_.Stop();
     EXPECT_FALSE(server_.ExitedEarly())
-        << "the server ended by itself, status " << server_.ExitStatus();
+        << "the server ended by itself, wait status " << server_.ExitStatus();
     const std::string errors = server_.ErrorOutput();
     for (const char *marker : SanitizerMarkers)
     {

@@ -1,0 +1,98 @@
+// The least a datagram relay can do, as a yardstick for the lobby server: one thread, one UDP
+// socket per player on the server's ports (UdpPortBase + player), and each datagram forwarded
+// from the recipients' own ports to the addresses their last datagrams came from. No lobby, no
+// queues, no checks. It says "ready" once every port is bound and ends when its standard input
+// does, so it cannot outlive the load tool that started it.
+//
+//   reference-relay PLAYERS
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr int UdpPortBase = 5567;
+constexpr int MaxPlayers = 10;
+constexpr int DatagramSize = 12;
+
+struct Player
+{
+    int socket = -1;
+    sockaddr_in lastSource{};
+    bool heard = false;
+};
+
+int BindPort(int port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, IPPROTO_UDP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+    {
+        std::perror("reference-relay: bind");
+        std::exit(1);
+    }
+    return fd;
+}
+
+// Everything waiting on the player's socket, each datagram to every other player heard from.
+void Forward(std::vector<Player> &players, std::size_t from)
+{
+    char datagram[DatagramSize];
+    for (;;)
+    {
+        sockaddr_in source{};
+        socklen_t length = sizeof source;
+        const ssize_t got = recvfrom(players[from].socket, datagram, sizeof datagram, 0,
+                                     reinterpret_cast<sockaddr *>(&source), &length);
+        if (got < 0)
+            return;
+        players[from].lastSource = source;
+        players[from].heard = true;
+        for (std::size_t to = 0; to < players.size(); ++to)
+            if (to != from && players[to].heard)
+                sendto(players[to].socket, datagram, static_cast<size_t>(got), 0,
+                       reinterpret_cast<const sockaddr *>(&players[to].lastSource),
+                       sizeof players[to].lastSource);
+    }
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int count = argc > 1 ? std::atoi(argv[1]) : 0;
+    if (count < 2 || count > MaxPlayers)
+    {
+        std::fprintf(stderr, "usage: reference-relay PLAYERS (2-%d)\n", MaxPlayers);
+        return 2;
+    }
+    std::vector<Player> players(static_cast<std::size_t>(count));
+    std::vector<pollfd> waits;
+    for (int i = 0; i < count; ++i)
+    {
+        players[static_cast<std::size_t>(i)].socket = BindPort(UdpPortBase + i);
+        waits.push_back({players[static_cast<std::size_t>(i)].socket, POLLIN, 0});
+    }
+    waits.push_back({STDIN_FILENO, POLLIN, 0});
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    for (;;)
+    {
+        if (poll(waits.data(), waits.size(), -1) < 0 && errno != EINTR)
+            return 1;
+        if (waits.back().revents != 0)
+            return 0; // the load tool is done (or gone)
+        for (std::size_t i = 0; i < players.size(); ++i)
+            if (waits[i].revents & POLLIN)
+                Forward(players, i);
+    }
+}

@@ -1,0 +1,22 @@
+// What the kernel tells about a running process through /proc: its CPU time, memory, open
+// descriptors and threads. Used to watch the server from the tests and the load tool.
+#pragma once
+
+#include <sys/types.h>
+
+// The most recently started child of this process that is still running; -1 when there is none.
+pid_t NewestChild();
+
+// User plus system CPU time in clock ticks (sysconf(_SC_CLK_TCK) a second); -1 when unknown.
+long CpuTicks(pid_t pid);
+
+struct MemoryUse
+{
+    long residentKiB = -1; // VmRSS
+    long peakKiB = -1;     // VmHWM
+};
+MemoryUse Memory(pid_t pid);
+
+// Entries of /proc/<pid>/fd and /proc/<pid>/task; -1 when the process cannot be read.
+int OpenDescriptors(pid_t pid);
+int Threads(pid_t pid);
