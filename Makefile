@@ -40,8 +40,7 @@ bench: build
 	@scripts/run-benchmarks $(BUILD)
 
 # The 32-bit Windows deliverables, cross-built with MinGW-w64 into dist/windows-x86/:
-# Engine.dll with its import library and headers, server.exe (and lobby-client.exe once the
-# client builds for Windows).
+# Engine.dll with its import library and headers, server.exe and lobby-client.exe.
 windows:
 	@scripts/ensure-deps --windows
 	@cmake --preset windows-x86 $(CMAKE_ARGS) >/dev/null

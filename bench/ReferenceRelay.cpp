@@ -43,26 +43,24 @@ int BindPort(int port)
     return fd;
 }
 
-// Everything waiting on the player's socket, each datagram to every other player heard from.
+// One datagram from the player's socket to every other player heard from. One at a time, each
+// socket in turn, so that a player who floods the relay cannot keep the others waiting.
 void Forward(std::vector<Player> &players, std::size_t from)
 {
     char datagram[DatagramSize];
-    for (;;)
-    {
-        sockaddr_in source{};
-        socklen_t length = sizeof source;
-        const ssize_t got = recvfrom(players[from].socket, datagram, sizeof datagram, 0,
-                                     reinterpret_cast<sockaddr *>(&source), &length);
-        if (got < 0)
-            return;
-        players[from].lastSource = source;
-        players[from].heard = true;
-        for (std::size_t to = 0; to < players.size(); ++to)
-            if (to != from && players[to].heard)
-                sendto(players[to].socket, datagram, static_cast<size_t>(got), 0,
-                       reinterpret_cast<const sockaddr *>(&players[to].lastSource),
-                       sizeof players[to].lastSource);
-    }
+    sockaddr_in source{};
+    socklen_t length = sizeof source;
+    const ssize_t got = recvfrom(players[from].socket, datagram, sizeof datagram, 0,
+                                 reinterpret_cast<sockaddr *>(&source), &length);
+    if (got < 0)
+        return;
+    players[from].lastSource = source;
+    players[from].heard = true;
+    for (std::size_t to = 0; to < players.size(); ++to)
+        if (to != from && players[to].heard)
+            sendto(players[to].socket, datagram, static_cast<size_t>(got), 0,
+                   reinterpret_cast<const sockaddr *>(&players[to].lastSource),
+                   sizeof players[to].lastSource);
 }
 } // namespace
 

@@ -291,12 +291,20 @@ LobbyFigures MeasureLobby()
     return figures;
 }
 
-// Counts an entry in a growing log without reading the whole log again each time it grows.
+struct MemoryFigures
+{
+    bool measured = false;
+    MemoryUse idle;
+    MemoryUse full;
+    long leastBacklogBytes = 0; // of the ten text backlogs
+};
+
+// Occurrences of one entry in the server's growing log, each counted once.
 class LogCounter
 {
 public:
     explicit LogCounter(std::string entry) : entry(std::move(entry)) {}
-    int Count(const std::string &log)
+    long Count(const std::string &log)
     {
         for (std::size_t at = log.find(entry, from); at != std::string::npos;
              at = log.find(entry, from))
@@ -312,32 +320,163 @@ public:
 private:
     std::string entry;
     std::size_t from = 0;
-    int count = 0;
+    long count = 0;
 };
 
-struct MemoryFigures
+// Ten players in one game who never read their connection, their text backlogs filled to the
+// bound and their datagram queues full. The backlog is told from the log: what a sender has
+// taken off its queue, it has logged.
+class QueueFiller
 {
-    bool measured = false;
-    MemoryUse idle;
-    MemoryUse full;
+public:
+    QueueFiller(Target &server, const std::vector<std::unique_ptr<LobbyClient>> &users)
+        : server(server), users(users), chatsHandled("I got this: " + FillChat.substr(0, 2)),
+          refusalsHandled("the user was refused for game 0\n")
+    {
+        for (std::size_t i = 0; i < users.size(); ++i)
+        {
+            const std::string sent = "m" + std::to_string(i) + " is sent the following<";
+            players.push_back({LogCounter(sent + FillChat.substr(0, 2)),
+                               LogCounter(sent + Refusal + ">\n")});
+        }
+    }
+
+    // Long chats to everyone until every sender is stuck in a send: every socket buffer on the
+    // way is full, and from then on what is queued stays queued. Large batches until a first
+    // sender is stuck, then one chat at a time, so that few chats wait in any queue.
+    bool StopEverySender()
+    {
+        while (Stuck() < users.size())
+        {
+            const long batch = Stuck() == 0 ? ChatsPerBatch : 1;
+            if (chats >= MostFillChats || !SendBatch(*users[0], FillChat, batch))
+                return false;
+            chats += batch;
+            if (!server.process.WaitUntil([&](const std::string &log)
+                                          { return chatsHandled.Count(log) >= chats; },
+                                          FillWaitMs))
+                return false;
+            std::this_thread::sleep_for(SendersSettle); // a sender that can send has sent
+            Refresh();
+        }
+        return true;
+    }
+
+    // Each player's datagrams go into the other players' queues, which no sender empties now.
+    void FillDatagramQueues()
+    {
+        for (int round = 0; round < DatagramBacklog / (LobbyUsers - 1) + 2; ++round)
+        {
+            for (const auto &user : users)
+                user->SendDatagram("stuck");
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+    }
+
+    // Refusals of joins, the smallest replies there are, up to the bound. A receive window this
+    // small still lets a little through now and then, so the backlog is topped up again.
+    bool FillTextBacklogs()
+    {
+        for (int round = 0; round < TopUpRounds; ++round)
+        {
+            Refresh();
+            for (std::size_t i = 0; i < users.size(); ++i)
+            {
+                const long count = (TextBacklogBytes - Backlog(i)) / RefusalBytes;
+                if (!SendBatch(*users[i], JoinRequest, count))
+                    return false;
+                players[i].refusalsSent += count;
+                refusals += count;
+            }
+            if (!server.process.WaitUntil([&](const std::string &log)
+                                          { return refusalsHandled.Count(log) >= refusals; },
+                                          FillWaitMs))
+                return false;
+            std::this_thread::sleep_for(SendersSettle);
+        }
+        Refresh();
+        return true;
+    }
+
+    long LeastBacklog() const
+    {
+        long least = TextBacklogBytes;
+        for (std::size_t i = 0; i < users.size(); ++i)
+            least = std::min(least, Backlog(i));
+        return least;
+    }
+
+private:
+    struct Player
+    {
+        LogCounter chatsTaken;
+        LogCounter refusalsTaken;
+        long chatsTakenCount = 0;
+        long refusalsTakenCount = 0;
+        long refusalsSent = 0;
+    };
+
+    static bool SendBatch(LobbyClient &user, const std::string &message, long count)
+    {
+        std::string batch;
+        for (long i = 0; i < count; ++i)
+            batch += message + '\0';
+        return user.SendRaw(batch);
+    }
+
+    void Refresh()
+    {
+        server.process.WaitUntil(
+            [&](const std::string &log)
+            {
+                for (Player &player : players)
+                {
+                    player.chatsTakenCount = player.chatsTaken.Count(log);
+                    player.refusalsTakenCount = player.refusalsTaken.Count(log);
+                }
+                return true;
+            },
+            0);
+    }
+
+    std::size_t Stuck() const
+    {
+        std::size_t stuck = 0;
+        for (const Player &player : players)
+            stuck += player.chatsTakenCount < chats ? 1 : 0;
+        return stuck;
+    }
+
+    long Backlog(std::size_t i) const
+    {
+        const Player &player = players[i];
+        return (chats - player.chatsTakenCount) * static_cast<long>(FillChat.size() + 1) +
+               (player.refusalsSent - player.refusalsTakenCount) * RefusalBytes;
+    }
+
+    // The smallest reply a player can make the server queue: the refusal of a join (02 06 6E and
+    // its terminator), to the one who asked; JOIN_GAME for game 0 is the header alone.
+    static constexpr long RefusalBytes = 4;
+    inline static const std::string Refusal = "\x02\x06n";
+    inline static const std::string JoinRequest = "\x01\x06";
+    // The longest chat: it reaches every player of the game.
+    inline static const std::string FillChat =
+        "\x01\x0d" + std::string(lobby::MaxMessageLength - 2, 'f');
+    static constexpr long ChatsPerBatch = 16;
+    static constexpr long MostFillChats = 8192; // 32 MiB for each player
+    static constexpr int FillWaitMs = 60000;
+    static constexpr int TopUpRounds = 3;
+    static constexpr milliseconds SendersSettle{100};
+
+    Target &server;
+    const std::vector<std::unique_ptr<LobbyClient>> &users;
+    LogCounter chatsHandled;
+    LogCounter refusalsHandled;
+    std::vector<Player> players;
+    long chats = 0;
+    long refusals = 0;
 };
 
-// The smallest reply a player can make the server queue: the refusal of a join, 02 06 6E and
-// its terminator, to the one who asked (JOIN_GAME for game 0 is the header alone).
-constexpr long RefusalBytes = 4;
-const std::string JoinRequest("\x01\x06\0", 3);
-const std::string Refused = "the user was refused for game 0\n";
-
-bool RequestRefusals(LobbyClient &user, long count)
-{
-    std::string batch;
-    for (long i = 0; i < count; ++i)
-        batch += JoinRequest;
-    return user.SendRaw(batch);
-}
-
-// Ten players who never read their connection, each with its text backlog exactly at the bound
-// in the smallest replies there are, and its datagram queue full.
 MemoryFigures MeasureMemory()
 {
     MemoryFigures figures;
@@ -346,54 +485,26 @@ MemoryFigures MeasureMemory()
         return figures;
     figures.idle = Memory(server.pid);
     lobby::ClientOptions sleepy = UserOptions();
-    sleepy.tcpReceiveBuffer = 1; // the kernel's minimum: little hides in socket buffers
+    sleepy.tcpReceiveBuffer = 1; // the kernel's minimum
     const auto users = ConnectUsers(LobbyUsers, "m", sleepy);
     if (users.empty() || !StartGame(users))
         return figures;
-
-    // Enough refusals to stop every sender in a send that cannot go on, but fewer than the bound.
-    constexpr long FirstRefusals = TextBacklogBytes / RefusalBytes * 9 / 10;
-    for (const auto &user : users)
-        if (!RequestRefusals(*user, FirstRefusals))
-            return figures;
-    LogCounter refusals(Refused);
-    if (!server.process.WaitUntil([&](const std::string &log)
-                                  { return refusals.Count(log) >= FirstRefusals * LobbyUsers; },
-                                  60000))
-        return figures;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the senders come to rest
-
-    // Each player's datagrams go into the other players' queues, which no sender empties now.
-    for (int round = 0; round < DatagramBacklog / (LobbyUsers - 1) + 2; ++round)
+    QueueFiller filler(server, users);
+    if (!filler.StopEverySender())
     {
-        for (const auto &user : users)
-            user->SendDatagram("stuck");
-        std::this_thread::sleep_for(milliseconds(1));
-    }
-
-    // What each sender has taken off its queue shows in the log: the rest is still queued.
-    const std::string log = server.process.Output();
-    for (int i = 0; i < LobbyUsers; ++i)
-    {
-        LogCounter taken("m" + std::to_string(i) + " is sent the following<\x02\x06n>\n");
-        const long queued = FirstRefusals - taken.Count(log);
-        std::fprintf(stderr, "user %d queued %ld\n", i, queued);
-        if (!RequestRefusals(*users[static_cast<std::size_t>(i)],
-                             TextBacklogBytes / RefusalBytes - queued))
-            return figures;
-    }
-    if (!server.process.WaitUntil(
-            [&](const std::string &log)
-            { return refusals.Count(log) >= TextBacklogBytes / RefusalBytes * LobbyUsers; },
-            60000))
+        std::printf("memory: the senders did not come to a stop\n");
         return figures;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    filler.FillDatagramQueues();
+    if (!filler.FillTextBacklogs())
+        return figures;
     if (server.process.Output().find("the user has been dropped") != std::string::npos)
     {
         std::printf("memory: a player was cut off before its backlog was full\n");
         return figures;
     }
     figures.full = Memory(server.pid);
+    figures.leastBacklogBytes = filler.LeastBacklog();
     figures.measured = true;
     return figures;
 }
@@ -476,10 +587,10 @@ void PrintMemory(const MemoryFigures &memory)
         std::printf("memory: not measured\n");
         return;
     }
-    std::printf("memory, %d players never reading, each text backlog at %ld bytes of %ld-byte "
-                "replies and each datagram queue at %d: VmRSS %ld KiB, VmHWM %ld KiB (target < "
-                "%ld KiB); at start VmRSS %ld KiB\n",
-                LobbyUsers, TextBacklogBytes, RefusalBytes, DatagramBacklog,
+    std::printf("memory, %d players in a game never reading, every text backlog at %ld-%ld bytes "
+                "(almost all of it 4-byte replies) and every datagram queue at %d: VmRSS %ld KiB, "
+                "VmHWM %ld KiB (target < %ld KiB); at start VmRSS %ld KiB\n",
+                LobbyUsers, memory.leastBacklogBytes, TextBacklogBytes, DatagramBacklog,
                 memory.full.residentKiB, memory.full.peakKiB, MemoryTargetKiB,
                 memory.idle.residentKiB);
 }
@@ -504,7 +615,6 @@ bool ParseOptions(int argc, char **argv, Options &options)
 
 int main(int argc, char **argv)
 {
-    if (getenv("ONLY_MEMORY")) { PrintMemory(MeasureMemory()); return 0; }
     Options options;
     if (!ParseOptions(argc, argv, options))
     {

@@ -81,6 +81,12 @@ bool LobbyClient::Establish(std::string_view name)
     }
     Trace(TraceDirection::Sent, options_.setupPort, establish, true);
     const ReadResult reply = setup_.Read(options_.timeoutMs);
+    if (reply.status == ReadStatus::Closed)
+    {
+        // What the server does when all its user slots are taken, or the name is too long.
+        return Fail("establish: the server closed the connection (it is full, or the name is "
+                    "too long)");
+    }
     if (reply.status != ReadStatus::Message)
     {
         return Fail("establish: " + Describe(reply.status));

@@ -109,8 +109,7 @@ private:
     bool Fail(std::string error);
     bool SendRequest(const std::string &message);
     // Shows bytes to the trace, if there is one; a TCP message gets its terminator back.
-    void Trace(TraceDirection direction, int serverPort, std::string_view bytes,
-               bool framed) const;
+    void Trace(TraceDirection direction, int serverPort, std::string_view bytes, bool framed) const;
 
     ClientOptions options_;
     Connection setup_;

@@ -53,13 +53,24 @@ std::optional<std::string> read_message(const SocketHandle &socket, int timeoutM
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string message;
+    // Setting the receive time-out is a system call of its own (costly under Wine, where it
+    // would double the time a long message takes), so the one in force is renewed only once it
+    // could overshoot the deadline by more than this.
+    constexpr int RenewAfterMs = 100;
+    int inForce = -1;
     for (;;)
     {
         if (timeoutMs >= 0)
         {
             const int left = MillisecondsLeft(deadline);
-            if (left == 0 || !Net::SetReceiveTimeout(socket.Get(), left))
+            if (left == 0)
                 return std::nullopt;
+            if (inForce < 0 || inForce - left > RenewAfterMs)
+            {
+                if (!Net::SetReceiveTimeout(socket.Get(), left))
+                    return std::nullopt;
+                inForce = left;
+            }
         }
         char byte;
         if (Net::Receive(socket.Get(), &byte, 1) <= 0)

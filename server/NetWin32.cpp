@@ -92,8 +92,8 @@ Socket OpenUdp()
 
 void AllowRebind(Socket socket)
 {
-    // Windows lets a port be bound again over lingering connections by default; what it needs
-    // is protection against a second program binding the same port while we listen on it.
+    // SO_REUSEADDR means more on Windows: any other socket could then bind the port while we
+    // listen on it. Exclusive use keeps the port ours and still lets it be bound again after us.
     BOOL on = TRUE;
     setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&on),
                sizeof on);
@@ -186,7 +186,7 @@ void Shutdown(Socket socket)
 {
     // Unlike on POSIX, shutdown() does not wake a thread already blocked on the socket; cancelling
     // the socket's pending operations does (they fail with WSA_OPERATION_ABORTED). Receives that
-    // start later fail at once, the socket being shut down. A listening socket cannot be shut
+    // start later end at once, the socket being shut down. A listening socket cannot be shut
     // down, so an Accept that starts only after this call waits for its time-out.
     shutdown(socket, SD_BOTH);
     CancelIoEx(reinterpret_cast<HANDLE>(socket), nullptr);

@@ -10,6 +10,7 @@
 #include <server/Thread.h>
 
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -80,15 +81,24 @@ std::string PlayerInfoMessage(const User &player)
            player.playerInfo.value_or("") + "\n" + std::to_string(player.udpPort);
 }
 
-// The player's UDP port and its receiver; a port already open from an earlier game is kept with
-// its receiver. False, after logging, when the port cannot be bound.
-bool OpenUdpPort(Lobby &lobby, User &player)
+// A new UDP socket bound to the player's port; none when it cannot be bound.
+SharedSocket BindUdpPort(const User &player)
+{
+    SharedSocket udpSocket = AdoptSocket(Net::OpenUdp());
+    if (!udpSocket || !Net::Bind(udpSocket->Get(), player.udpPort))
+        return nullptr;
+    return udpSocket;
+}
+
+// Gives the player its UDP port and receiver: the socket bound for this start, or the one still
+// open from an earlier game, which keeps its receiver. False, after logging, when the port could
+// not be bound.
+bool OpenUdpPort(Lobby &lobby, User &player, const SharedSocket &bound)
 {
     Log("sitting on UDP port: ", player.udpPort, " now for user: ", player.name, "\n");
     if (player.udpSocket)
         return true;
-    SharedSocket udpSocket = AdoptSocket(Net::OpenUdp());
-    if (!udpSocket || !Net::Bind(udpSocket->Get(), player.udpPort))
+    if (!bound)
     {
         Log("Error:  Unable to bind socket to UDP port individual user! <", player.name, ">\n");
         return false;
@@ -96,25 +106,34 @@ bool OpenUdpPort(Lobby &lobby, User &player)
     const int id = player.id;
     const std::uint64_t generation = player.generation;
     const Net::Address peer = player.peerAddress;
-    player.udpSocket = udpSocket;
-    player.queues.SetUdpSocket(udpSocket);
-    return StartThread([&lobby, id, generation, udpSocket, peer]
-                       { udp_receive(lobby, id, generation, udpSocket, peer); });
+    player.udpSocket = bound;
+    player.queues.SetUdpSocket(bound);
+    return StartThread([&lobby, id, generation, bound, peer]
+                       { udp_receive(lobby, id, generation, bound, peer); });
 }
 
-// Announces the map and every player to every player, then opens each player's UDP port.
-// A player whose port cannot be opened is dropped and the game stays in state 1.
+// Announces the map and every player to every player, then gives each player its UDP port.
+// The ports are bound before anything is announced, so a player that sends its first datagram
+// as soon as it reads its PLAYER_INFO never meets a closed port. A player whose port cannot be
+// bound is dropped when the walk reaches it, and the game stays in state 1; ports bound for the
+// players after it are closed again.
 void StartGame(Lobby &lobby, Game &game)
 {
+    std::vector<SharedSocket> bound(game.players.size());
+    for (std::size_t p = 0; p < game.players.size(); ++p)
+        if (game.players[p] != nullptr && game.players[p]->inUse && !game.players[p]->udpSocket)
+            bound[p] = BindUdpPort(*game.players[p]);
+
     game.BroadcastToGame(ServerMessage(GAME_START) + game.mapName);
     for (const User *player : game.players)
         if (player != nullptr && player->inUse)
             game.BroadcastToGame(PlayerInfoMessage(*player));
-    for (User *player : game.players)
+    for (std::size_t p = 0; p < game.players.size(); ++p)
     {
+        User *player = game.players[p];
         if (player == nullptr || !player->inUse)
             continue;
-        if (!OpenUdpPort(lobby, *player))
+        if (!OpenUdpPort(lobby, *player, bound[p]))
         {
             lobby.users.DropUser(player->id, player->generation);
             return;

@@ -2,6 +2,46 @@
 // it may send or its user is gone, so an idle server costs no CPU.
 #include <server/Queue.h>
 
+namespace
+{
+// Bytes already sent are cut from the front once they are at least this many and at least half
+// the buffer, so that each byte is moved at most about once.
+constexpr std::size_t CompactFrom = 4096;
+// An emptied buffer larger than this is given back, so that one burst does not hold memory for
+// the rest of the user's session.
+constexpr std::size_t KeepCapacity = 65536;
+} // namespace
+
+void TextBacklog::Append(const std::string &text)
+{
+    bytes += text;
+    bytes += '\0';
+}
+
+std::string TextBacklog::TakeFirst()
+{
+    const std::size_t end = bytes.find('\0', first);
+    std::string text = bytes.substr(first, end - first);
+    first = end + 1;
+    if (Empty())
+        Clear();
+    else if (first >= CompactFrom && first >= bytes.size() / 2)
+    {
+        bytes.erase(0, first);
+        first = 0;
+    }
+    return text;
+}
+
+void TextBacklog::Clear()
+{
+    if (bytes.capacity() > KeepCapacity)
+        std::string().swap(bytes);
+    else
+        bytes.clear();
+    first = 0;
+}
+
 void UserQueues::Open(std::uint64_t newGeneration)
 {
     std::lock_guard<std::mutex> hold(lock);
@@ -22,11 +62,9 @@ void UserQueues::Close()
 bool UserQueues::QueueText(const std::string &text)
 {
     std::lock_guard<std::mutex> hold(lock);
-    const std::size_t bytes = text.size() + 1;
-    if (textBytes + bytes > static_cast<std::size_t>(MaxTextBacklogBytes))
+    if (textQueue.Size() + text.size() + 1 > static_cast<std::size_t>(MaxTextBacklogBytes))
         return false;
     textQueue.Append(text);
-    textBytes += bytes;
     changed.notify_all();
     return true;
 }
@@ -68,10 +106,7 @@ bool UserQueues::NextPass(std::uint64_t senderGeneration, Pass &pass)
         return false;
     pass = Pass();
     if (!textQueue.Empty())
-    {
         pass.text = textQueue.TakeFirst();
-        textBytes -= pass.text->size() + 1;
-    }
     if (udpActive && !datagramQueue.Empty())
     {
         pass.datagram = datagramQueue.TakeFirst();
@@ -89,7 +124,6 @@ bool UserQueues::HasWork() const
 void UserQueues::Discard()
 {
     textQueue.Clear();
-    textBytes = 0;
     datagramQueue.Clear();
     udpActive = false;
     udpSocket.reset();

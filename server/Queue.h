@@ -75,6 +75,27 @@ private:
     std::size_t size = 0;
 };
 
+// Texts waiting for the sender, back to back in one buffer, each followed by its terminator: the
+// very bytes that go on the wire. A backlog of many tiny replies then costs its bytes, not a heap
+// node per text (which would take a backlog at its bound to several times its size). A text
+// holds no zero byte: no message can, the zero ends it.
+class TextBacklog
+{
+public:
+    bool Empty() const { return first == bytes.size(); }
+    // Waiting bytes, terminators included.
+    std::size_t Size() const { return bytes.size() - first; }
+
+    void Append(const std::string &text);
+    // Only on a backlog that is not empty.
+    std::string TakeFirst();
+    void Clear();
+
+private:
+    std::string bytes;
+    std::size_t first = 0; // where the oldest waiting text starts
+};
+
 class UserQueues
 {
 public:
@@ -116,8 +137,7 @@ private:
     std::condition_variable changed;
     std::uint64_t generation = 0;
     bool open = false;
-    NodeQueue<std::string> textQueue;
-    std::size_t textBytes = 0;
+    TextBacklog textQueue;
     NodeQueue<Datagram> datagramQueue;
     bool udpActive = false;
     SharedSocket udpSocket;

@@ -14,7 +14,11 @@
 class ENGINE_API CEng_Texture
 {
 public:
-    CEng_Texture &operator=(const CEng_Texture &other) = default;
+    // Nothing is set by construction. The assignment is defined in the library so that the
+    // class has a member in a Windows DLL's export table (inline members are not exported).
+    CEng_Texture() = default;
+    CEng_Texture(const CEng_Texture &) = default;
+    CEng_Texture &operator=(const CEng_Texture &other);
 
     unsigned char *Pixels;     // Width x Height pixels, rows in file order, R G B (A)
     unsigned int BitsPerPixel; // 24 or 32

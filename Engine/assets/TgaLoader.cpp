@@ -322,6 +322,8 @@ bool Finish(CEng_Texture *texture, FILE *file, PixelBuffer &buffer, const char *
 }
 } // namespace
 
+CEng_Texture &CEng_Texture::operator=(const CEng_Texture &other) = default;
+
 bool LoadTGA(CEng_Texture *texture, char *filename)
 {
     FILE *file = OpenFile(filename, "rb");

@@ -5,6 +5,15 @@
 
 #include <cmath>
 
+CEng_Point3D::CEng_Point3D(float x, float y, float z) : x(x), y(y), z(z) {}
+
+void CEng_Point3D::Set(float x, float y, float z)
+{
+    this->x = x;
+    this->y = y;
+    this->z = z;
+}
+
 float CEng_Vector3D::ComputeLength() const
 {
     return std::sqrt(x * x + y * y + z * z);

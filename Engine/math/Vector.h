@@ -12,16 +12,13 @@ class ENGINE_API CEng_Point3D
 public:
     // Leaves the coordinates undefined, like a plain float.
     CEng_Point3D() = default;
-    CEng_Point3D(float x, float y, float z) : x(x), y(y), z(z) {}
+    // Defined in the library, so that the class has members in a Windows DLL's export table
+    // (inline members of an exported class are not exported there).
+    CEng_Point3D(float x, float y, float z);
     CEng_Point3D(const CEng_Point3D &) = default;
     CEng_Point3D &operator=(const CEng_Point3D &) = default;
 
-    void Set(float x, float y, float z)
-    {
-        this->x = x;
-        this->y = y;
-        this->z = z;
-    }
+    void Set(float x, float y, float z);
 
     float x, y, z;
 };

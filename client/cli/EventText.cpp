@@ -58,10 +58,8 @@ std::string EventLine(const Event &event, const EventContext &context)
 {
     return std::visit(
         Overloaded{
-            [](const ReconnectPort &port)
-            {
-                return "port " + std::to_string(port.port) + " for user " +
-                       std::to_string(port.id);
+            [](const ReconnectPort &port) {
+                return "port " + std::to_string(port.port) + " for user " + std::to_string(port.id);
             },
             [](const UserListHeader &) { return std::string("users in your game:"); },
             [](const UserListEntry &entry)
@@ -77,8 +75,7 @@ std::string EventLine(const Event &event, const EventContext &context)
             [](const GameListHeader &) { return std::string("games:"); },
             [](const GameListEntry &entry)
             { return "game " + std::to_string(entry.slot) + " " + entry.name; },
-            [&](const JoinAccepted &accepted)
-            {
+            [&](const JoinAccepted &accepted) {
                 return "joined " + Game(context) + ", for " + std::to_string(accepted.capacity) +
                        " players";
             },

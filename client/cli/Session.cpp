@@ -13,10 +13,10 @@ namespace lobby::cli
 namespace
 {
 
-constexpr int PollMs = 100;     // how often the reader looks whether it is to stop
-constexpr int DrainMs = 5000;   // for the replies to what was sent before leaving
-constexpr int QuitMs = 2000;    // for the server to close the connection after QUIT
-constexpr int DrainSlot = -1;   // a game slot that never exists
+constexpr int PollMs = 100;   // how often the reader looks whether it is to stop
+constexpr int DrainMs = 5000; // for the replies to what was sent before leaving
+constexpr int QuitMs = 2000;  // for the server to close the connection after QUIT
+constexpr int DrainSlot = -1; // a game slot that never exists
 
 } // namespace
 
@@ -95,12 +95,7 @@ bool Session::Send(const Command &command)
     case CommandKind::Create:
         return client_.CreateGame(command.text, command.mapName, command.number);
     case CommandKind::Join:
-    {
-        // Noted first: the reply can be back before JoinGame returns.
-        std::lock_guard<std::mutex> hold(mutex_);
-        pendingJoins_.push_back(command.number);
-    }
-        return client_.JoinGame(command.number);
+        return Join(command.number);
     case CommandKind::Leave:
         return client_.LeaveGame(command.number);
     case CommandKind::Ready:
@@ -113,13 +108,19 @@ bool Session::Send(const Command &command)
     }
 }
 
-void Session::Leave()
+bool Session::Join(int slot)
 {
     {
+        // Noted first: the reply can be back before JoinGame returns.
         std::lock_guard<std::mutex> hold(mutex_);
-        pendingJoins_.push_back(DrainSlot);
+        pendingJoins_.push_back(slot);
     }
-    if (!client_.JoinGame(DrainSlot))
+    return client_.JoinGame(slot);
+}
+
+void Session::Leave()
+{
+    if (!Join(DrainSlot))
     {
         console_.Fail("lost the connection to the server", ExitConnection);
     }

@@ -43,6 +43,8 @@ private:
     void ConnectionEnded(ReadStatus status);
     void Execute(const Command &command);
     bool Send(const Command &command);
+    // Sends JOIN_GAME, noting which game its reply will answer.
+    bool Join(int slot);
     // Sends the drain request and waits for its reply, then QUIT.
     void Leave();
 

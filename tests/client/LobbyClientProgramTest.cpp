@@ -19,6 +19,7 @@ struct UsageCase
 namespace
 {
 
+constexpr int StartUpMs = 30000; // a first start under Wine is slow
 constexpr int ExitOk = 0;
 constexpr int ExitConnection = 1;
 constexpr int ExitUsage = 2;
@@ -34,15 +35,17 @@ std::vector<std::string> ClientCommand(const std::vector<std::string> &arguments
     return command;
 }
 
-int WholeLines(const std::string &output, const std::string &line)
+bool HasLine(const std::string &output, const std::string &line)
 {
     std::istringstream lines(output);
-    int count = 0;
     for (std::string each; std::getline(lines, each);)
     {
-        count += each == line ? 1 : 0;
+        if (each == line)
+        {
+            return true;
+        }
     }
-    return count;
+    return false;
 }
 
 // One lobby-client, fed line by line on its standard input.
@@ -58,10 +61,10 @@ public:
     void Type(const std::string &line) { EXPECT_TRUE(WriteInput(line + "\n")) << line; }
 
     // True once the whole line has appeared on standard output.
-    bool Shows(const std::string &line) const
+    bool Shows(const std::string &line, int timeoutMs = ReplyMs) const
     {
-        return WaitUntil([&](const std::string &output) { return WholeLines(output, line) > 0; },
-                         ReplyMs);
+        return WaitUntil([&](const std::string &output) { return HasLine(output, line); },
+                         timeoutMs);
     }
 };
 
@@ -71,9 +74,10 @@ protected:
     // A client that has made the whole handshake as user id.
     std::unique_ptr<ClientProcess> Connected(const std::string &name, int id)
     {
-        auto client = std::make_unique<ClientProcess>(
-            std::vector<std::string>{"--script", "--name", name});
-        EXPECT_TRUE(client->Shows(Greeting(name, id))) << client->Output() << client->ErrorOutput();
+        auto client =
+            std::make_unique<ClientProcess>(std::vector<std::string>{"--script", "--name", name});
+        EXPECT_TRUE(client->Shows(Greeting(name, id), StartUpMs))
+            << client->Output() << client->ErrorOutput();
         return client;
     }
 
@@ -84,7 +88,7 @@ protected:
 
     static void ExpectExit(ClientProcess &client, int status)
     {
-        ASSERT_TRUE(client.WaitForExit(BoundMs)) << client.Output();
+        ASSERT_TRUE(client.WaitForExit(StartUpMs)) << client.Output();
         EXPECT_EQ(client.ExitCode(), status) << client.ErrorOutput();
     }
 };
@@ -192,7 +196,7 @@ class LobbyClientUsageTest : public ::testing::TestWithParam<UsageCase>
 TEST_P(LobbyClientUsageTest, BadCommandLineGivesTheUsageLine)
 {
     ClientProcess client(GetParam().arguments);
-    ASSERT_TRUE(client.WaitForExit(BoundMs));
+    ASSERT_TRUE(client.WaitForExit(StartUpMs));
     EXPECT_EQ(client.ExitCode(), ExitUsage);
     EXPECT_EQ(client.ErrorOutput(),
               "lobby-client: " + std::string(GetParam().complaint) +
@@ -202,12 +206,11 @@ TEST_P(LobbyClientUsageTest, BadCommandLineGivesTheUsageLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LobbyClientUsageTest,
-    ::testing::Values(UsageCase{"NoName", {"--script"}, "--name is required"},
-                      UsageCase{"NoValue", {"--name"}, "--name needs a value"},
-                      UsageCase{"UnknownOption", {"--name", "a", "--port", "1"},
-                                "unknown argument --port"},
-                      UsageCase{"NameWithLineFeed", {"--name", "a\nb"},
-                                "a name cannot hold a line feed"}),
+    ::testing::Values(
+        UsageCase{"NoName", {"--script"}, "--name is required"},
+        UsageCase{"NoValue", {"--name"}, "--name needs a value"},
+        UsageCase{"UnknownOption", {"--name", "a", "--port", "1"}, "unknown argument --port"},
+        UsageCase{"NameWithLineFeed", {"--name", "a\nb"}, "a name cannot hold a line feed"}),
     ByLabel());
 
 } // namespace
