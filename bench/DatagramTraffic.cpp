@@ -51,8 +51,8 @@ std::int64_t SentAtNs(const std::string &datagram)
     return static_cast<std::int64_t>(sentAt);
 }
 
-std::uint64_t Send(const DatagramPort &port, int run, int sender, double rate, Clock::time_point start,
-                   Clock::time_point end)
+std::uint64_t Send(const DatagramPort &port, int run, int sender, double rate,
+                   Clock::time_point start, Clock::time_point end)
 {
     std::uint32_t sequence = 0;
     if (rate <= 0)
@@ -62,8 +62,8 @@ std::uint64_t Send(const DatagramPort &port, int run, int sender, double rate, C
                 sequence += port.send(Stamp(run, sender, sequence)) ? 1 : 0;
         return sequence;
     }
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / rate));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
     for (Clock::time_point next = start; next < end; next += period)
     {
         std::this_thread::sleep_until(next);
@@ -125,11 +125,14 @@ TrafficResult RunTraffic(const std::vector<DatagramPort> &ports, int run, double
     for (std::size_t i = 0; i < players; ++i)
     {
         // Staggered, as players' frames are not in step.
-        const auto offset = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-            ratePerPlayer > 0 ? static_cast<double>(i) / (ratePerPlayer * players) : 0));
-        sending.emplace_back([&, i, offset]
-                             { sent[i] = Send(ports[i], run, static_cast<int>(i), ratePerPlayer,
-                                              start + offset, end); });
+        const auto offset =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                ratePerPlayer > 0 ? static_cast<double>(i) / (ratePerPlayer * players) : 0));
+        sending.emplace_back(
+            [&, i, offset] {
+                sent[i] =
+                    Send(ports[i], run, static_cast<int>(i), ratePerPlayer, start + offset, end);
+            });
     }
     for (std::thread &sender : sending)
         sender.join();

@@ -23,8 +23,8 @@ struct TrafficResult
 {
     std::uint64_t sent = 0;
     std::uint64_t received = 0;
-    std::uint64_t expected = 0; // each datagram sent, once for every other player
-    double seconds = 0;         // of sending
+    std::uint64_t expected = 0;            // each datagram sent, once for every other player
+    double seconds = 0;                    // of sending
     std::vector<std::int64_t> latenciesNs; // one-way, one per datagram received
 };
 

@@ -1,10 +1,10 @@
 // The least a datagram relay can do, as a yardstick for the lobby server: one thread, one UDP
-// socket per player on the server's ports (UdpPortBase + player), and each datagram forwarded
-// from the recipients' own ports to the addresses their last datagrams came from. No lobby, no
-// queues, no checks. It says "ready" once every port is bound and ends when its standard input
-// does, so it cannot outlive the load tool that started it.
+// socket per player (FIRST-PORT + player), and each datagram forwarded from the recipients' own
+// ports to the addresses their last datagrams came from. No lobby, no queues, no checks. It says
+// "ready" once every port is bound and ends when its standard input does, so it cannot outlive
+// the load tool that started it.
 //
-//   reference-relay PLAYERS
+//   reference-relay PLAYERS FIRST-PORT
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr int UdpPortBase = 5567;
 constexpr int MaxPlayers = 10;
 constexpr int DatagramSize = 12;
 
@@ -66,17 +65,18 @@ void Forward(std::vector<Player> &players, std::size_t from)
 
 int main(int argc, char **argv)
 {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 0;
-    if (count < 2 || count > MaxPlayers)
+    const int count = argc == 3 ? std::atoi(argv[1]) : 0;
+    const int firstPort = argc == 3 ? std::atoi(argv[2]) : 0;
+    if (count < 2 || count > MaxPlayers || firstPort <= 0 || firstPort + count > 65536)
     {
-        std::fprintf(stderr, "usage: reference-relay PLAYERS (2-%d)\n", MaxPlayers);
+        std::fprintf(stderr, "usage: reference-relay PLAYERS (2-%d) FIRST-PORT\n", MaxPlayers);
         return 2;
     }
     std::vector<Player> players(static_cast<std::size_t>(count));
     std::vector<pollfd> waits;
     for (int i = 0; i < count; ++i)
     {
-        players[static_cast<std::size_t>(i)].socket = BindPort(UdpPortBase + i);
+        players[static_cast<std::size_t>(i)].socket = BindPort(firstPort + i);
         waits.push_back({players[static_cast<std::size_t>(i)].socket, POLLIN, 0});
     }
     waits.push_back({STDIN_FILENO, POLLIN, 0});

@@ -1,6 +1,6 @@
 // The client's sockets layer: move-only TCP and UDP socket handles with time-outs on every wait.
-// Its implementations (SocketPosix.cpp, SocketWin32.cpp) are the only places in client/ that call
-// the operating system's socket API.
+// Socket.cpp holds what is the same everywhere; SocketPosix.cpp and SocketWin32.cpp are the only
+// places in client/ that call the operating system's socket API.
 #pragma once
 
 #include <cstddef>

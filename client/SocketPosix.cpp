@@ -2,6 +2,7 @@
 #ifndef _WIN32
 
 #include "client/Socket.h"
+#include "client/SocketSystem.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -23,12 +24,6 @@ int Fd(SocketHandle handle)
     return static_cast<int>(handle);
 }
 
-std::string SystemError(const std::string &what)
-{
-    return what + ": " + std::strerror(errno);
-}
-
-// Accepts dotted addresses and host names; the lobby speaks IPv4 only.
 bool ResolveIpv4(const std::string &host, int port, sockaddr_in &address, std::string &error)
 {
     address = {};
@@ -57,38 +52,6 @@ bool ResolveIpv4(const std::string &host, int port, sockaddr_in &address, std::s
     return true;
 }
 
-bool SetReceiveBuffer(int fd, int bytes, std::string &error)
-{
-    if (bytes > 0 && setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0)
-    {
-        error = SystemError("receive buffer");
-        return false;
-    }
-    return true;
-}
-
-// A peer that stops reading must not hold a sender for ever.
-void SetSendTimeout(int fd, int timeoutMs)
-{
-    timeval limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-}
-
-bool BindTo(int fd, const std::string &localHost, std::string &error)
-{
-    sockaddr_in local;
-    if (!ResolveIpv4(localHost, 0, local, error))
-    {
-        return false;
-    }
-    if (bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
-    {
-        error = SystemError("bind to " + localHost);
-        return false;
-    }
-    return true;
-}
-
 int PollFor(int fd, short events, int timeoutMs)
 {
     pollfd entry = {fd, events, 0};
@@ -100,12 +63,87 @@ int PollFor(int fd, short events, int timeoutMs)
     return result;
 }
 
-// A connect that cannot hang: non-blocking while it waits, blocking again once it is done.
-bool ConnectWithin(int fd, const sockaddr_in &server, int timeoutMs, std::string &error)
+// An error or hang-up also counts as readable: the receive that follows reports it.
+bool WaitReadable(int fd, int timeoutMs)
 {
+    return PollFor(fd, POLLIN, timeoutMs) != 0;
+}
+
+} // namespace
+
+namespace os
+{
+
+bool StartSockets(std::string &)
+{
+    return true;
+}
+
+bool Resolve(const Endpoint &endpoint, Ipv4Address &address, std::string &error)
+{
+    sockaddr_in resolved;
+    if (!ResolveIpv4(endpoint.host, endpoint.port, resolved, error))
+    {
+        return false;
+    }
+    address = {resolved.sin_addr.s_addr, resolved.sin_port};
+    return true;
+}
+
+SocketHandle OpenSocket(SocketKind kind)
+{
+    const int fd = kind == SocketKind::Stream ? ::socket(AF_INET, SOCK_STREAM, 0)
+                                              : ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    return static_cast<SocketHandle>(fd);
+}
+
+std::string SystemError(const std::string &what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+bool SetReceiveBuffer(SocketHandle socket, int bytes, std::string &error)
+{
+    if (bytes > 0 && setsockopt(Fd(socket), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0)
+    {
+        error = SystemError("receive buffer");
+        return false;
+    }
+    return true;
+}
+
+void SetSendTimeout(SocketHandle socket, int timeoutMs)
+{
+    timeval limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    setsockopt(Fd(socket), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+bool BindTo(SocketHandle socket, const std::string &localHost, std::string &error)
+{
+    sockaddr_in local;
+    if (!ResolveIpv4(localHost, 0, local, error))
+    {
+        return false;
+    }
+    if (bind(Fd(socket), reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
+    {
+        error = SystemError("bind to " + localHost);
+        return false;
+    }
+    return true;
+}
+
+bool ConnectWithin(SocketHandle socket, const Ipv4Address &server, int timeoutMs,
+                   std::string &error)
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = server.port;
+    address.sin_addr.s_addr = server.address;
+    const int fd = Fd(socket);
     const int flags = fcntl(fd, F_GETFL, 0);
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    int result = connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server);
+    int result = connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
     if (result != 0 && errno == EINPROGRESS)
     {
         if (PollFor(fd, POLLOUT, timeoutMs) <= 0)
@@ -128,55 +166,9 @@ bool ConnectWithin(int fd, const sockaddr_in &server, int timeoutMs, std::string
     return true;
 }
 
-// An error or hang-up also counts as readable: the receive that follows reports it.
-bool WaitReadable(int fd, int timeoutMs)
-{
-    return PollFor(fd, POLLIN, timeoutMs) != 0;
-}
+void PrepareDatagramSocket(SocketHandle) {}
 
-} // namespace
-
-Socket Socket::ConnectTcp(const Endpoint &server, const std::string &localHost, int timeoutMs,
-                          int receiveBufferBytes, std::string &error)
-{
-    sockaddr_in address;
-    if (!ResolveIpv4(server.host, server.port, address, error))
-    {
-        return Socket();
-    }
-    Socket socket(static_cast<SocketHandle>(::socket(AF_INET, SOCK_STREAM, 0)));
-    if (!socket.IsOpen())
-    {
-        error = SystemError("socket");
-        return socket;
-    }
-    const int fd = Fd(socket.handle_);
-    if (!SetReceiveBuffer(fd, receiveBufferBytes, error) ||
-        (!localHost.empty() && !BindTo(fd, localHost, error)) ||
-        !ConnectWithin(fd, address, timeoutMs, error))
-    {
-        socket.Close();
-        return socket;
-    }
-    SetSendTimeout(fd, timeoutMs);
-    return socket;
-}
-
-Socket Socket::BindUdp(const std::string &localHost, int receiveBufferBytes, std::string &error)
-{
-    Socket socket(static_cast<SocketHandle>(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)));
-    if (!socket.IsOpen())
-    {
-        error = SystemError("socket");
-        return socket;
-    }
-    if (!SetReceiveBuffer(Fd(socket.handle_), receiveBufferBytes, error) ||
-        !BindTo(Fd(socket.handle_), localHost, error))
-    {
-        socket.Close();
-    }
-    return socket;
-}
+} // namespace os
 
 int Socket::LocalPort() const
 {

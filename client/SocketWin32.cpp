@@ -2,6 +2,7 @@
 #ifdef _WIN32
 
 #include "client/Socket.h"
+#include "client/SocketSystem.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <winsock2.h>
@@ -20,23 +21,6 @@ SOCKET Raw(SocketHandle handle)
     return static_cast<SOCKET>(handle);
 }
 
-// WinSock needs starting once per process; it stays up until the process ends.
-bool StartWinSock()
-{
-    static const bool started = []
-    {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return started;
-}
-
-std::string SystemError(const std::string &what)
-{
-    return what + ": WinSock error " + std::to_string(WSAGetLastError());
-}
-
-// Accepts dotted addresses and host names; the lobby speaks IPv4 only.
 bool ResolveIpv4(const std::string &host, int port, sockaddr_in &address, std::string &error)
 {
     address = {};
@@ -52,45 +36,11 @@ bool ResolveIpv4(const std::string &host, int port, sockaddr_in &address, std::s
     addrinfo *found = nullptr;
     if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
     {
-        error = SystemError("cannot resolve " + host);
+        error = os::SystemError("cannot resolve " + host);
         return false;
     }
     address.sin_addr = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr;
     freeaddrinfo(found);
-    return true;
-}
-
-bool SetReceiveBuffer(SOCKET socket, int bytes, std::string &error)
-{
-    if (bytes > 0 && setsockopt(socket, SOL_SOCKET, SO_RCVBUF,
-                                reinterpret_cast<const char *>(&bytes), sizeof bytes) != 0)
-    {
-        error = SystemError("receive buffer");
-        return false;
-    }
-    return true;
-}
-
-// A peer that stops reading must not hold a sender for ever.
-void SetSendTimeout(SOCKET socket, int timeoutMs)
-{
-    const DWORD limit = static_cast<DWORD>(timeoutMs);
-    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char *>(&limit),
-               sizeof limit);
-}
-
-bool BindTo(SOCKET socket, const std::string &localHost, std::string &error)
-{
-    sockaddr_in local;
-    if (!ResolveIpv4(localHost, 0, local, error))
-    {
-        return false;
-    }
-    if (bind(socket, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
-    {
-        error = SystemError("bind to " + localHost);
-        return false;
-    }
     return true;
 }
 
@@ -107,22 +57,103 @@ int SelectFor(SOCKET socket, bool forWriting, int timeoutMs)
     return select(0, forWriting ? nullptr : &ready, forWriting ? &ready : nullptr, &failed, &limit);
 }
 
-// A connect that cannot hang: non-blocking while it waits, blocking again once it is done.
-bool ConnectWithin(SOCKET socket, const sockaddr_in &server, int timeoutMs, std::string &error)
+} // namespace
+
+namespace os
 {
+
+// WinSock needs starting once per process; it stays up until the process ends.
+bool StartSockets(std::string &error)
+{
+    static const bool started = []
+    {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started)
+    {
+        error = SystemError("WinSock 2.2");
+    }
+    return started;
+}
+
+bool Resolve(const Endpoint &endpoint, Ipv4Address &address, std::string &error)
+{
+    sockaddr_in resolved;
+    if (!ResolveIpv4(endpoint.host, endpoint.port, resolved, error))
+    {
+        return false;
+    }
+    address = {resolved.sin_addr.s_addr, resolved.sin_port};
+    return true;
+}
+
+SocketHandle OpenSocket(SocketKind kind)
+{
+    const SOCKET raw = kind == SocketKind::Stream ? ::socket(AF_INET, SOCK_STREAM, 0)
+                                                  : ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    return static_cast<SocketHandle>(raw);
+}
+
+std::string SystemError(const std::string &what)
+{
+    return what + ": WinSock error " + std::to_string(WSAGetLastError());
+}
+
+bool SetReceiveBuffer(SocketHandle socket, int bytes, std::string &error)
+{
+    if (bytes > 0 && setsockopt(Raw(socket), SOL_SOCKET, SO_RCVBUF,
+                                reinterpret_cast<const char *>(&bytes), sizeof bytes) != 0)
+    {
+        error = SystemError("receive buffer");
+        return false;
+    }
+    return true;
+}
+
+void SetSendTimeout(SocketHandle socket, int timeoutMs)
+{
+    const DWORD limit = static_cast<DWORD>(timeoutMs);
+    setsockopt(Raw(socket), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char *>(&limit),
+               sizeof limit);
+}
+
+bool BindTo(SocketHandle socket, const std::string &localHost, std::string &error)
+{
+    sockaddr_in local;
+    if (!ResolveIpv4(localHost, 0, local, error))
+    {
+        return false;
+    }
+    if (bind(Raw(socket), reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
+    {
+        error = SystemError("bind to " + localHost);
+        return false;
+    }
+    return true;
+}
+
+bool ConnectWithin(SocketHandle socket, const Ipv4Address &server, int timeoutMs,
+                   std::string &error)
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = server.port;
+    address.sin_addr.s_addr = server.address;
+    const SOCKET raw = Raw(socket);
     u_long nonBlocking = 1;
-    ioctlsocket(socket, FIONBIO, &nonBlocking);
-    int result = connect(socket, reinterpret_cast<const sockaddr *>(&server), sizeof server);
+    ioctlsocket(raw, FIONBIO, &nonBlocking);
+    int result = connect(raw, reinterpret_cast<const sockaddr *>(&address), sizeof address);
     if (result != 0 && WSAGetLastError() == WSAEWOULDBLOCK)
     {
-        if (SelectFor(socket, true, timeoutMs) <= 0)
+        if (SelectFor(raw, true, timeoutMs) <= 0)
         {
             error = "connect timed out";
             return false;
         }
         int pending = 0;
         int length = sizeof pending;
-        getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&pending), &length);
+        getsockopt(raw, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&pending), &length);
         WSASetLastError(pending);
         result = pending == 0 ? 0 : -1;
     }
@@ -132,75 +163,21 @@ bool ConnectWithin(SOCKET socket, const sockaddr_in &server, int timeoutMs, std:
         return false;
     }
     nonBlocking = 0;
-    ioctlsocket(socket, FIONBIO, &nonBlocking);
+    ioctlsocket(raw, FIONBIO, &nonBlocking);
     return true;
 }
 
 // Windows fails the next receive with WSAECONNRESET when a datagram sent from this socket met
 // a closed port; for a game datagram path that is no reason to stop.
-void IgnorePortUnreachable(SOCKET socket)
+void PrepareDatagramSocket(SocketHandle socket)
 {
     BOOL report = FALSE;
     DWORD returned = 0;
-    WSAIoctl(socket, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr,
+    WSAIoctl(Raw(socket), SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr,
              nullptr);
 }
 
-} // namespace
-
-Socket Socket::ConnectTcp(const Endpoint &server, const std::string &localHost, int timeoutMs,
-                          int receiveBufferBytes, std::string &error)
-{
-    sockaddr_in address;
-    if (!StartWinSock())
-    {
-        error = SystemError("WinSock 2.2");
-        return Socket();
-    }
-    if (!ResolveIpv4(server.host, server.port, address, error))
-    {
-        return Socket();
-    }
-    Socket socket(static_cast<SocketHandle>(::socket(AF_INET, SOCK_STREAM, 0)));
-    if (!socket.IsOpen())
-    {
-        error = SystemError("socket");
-        return socket;
-    }
-    const SOCKET raw = Raw(socket.handle_);
-    if (!SetReceiveBuffer(raw, receiveBufferBytes, error) ||
-        (!localHost.empty() && !BindTo(raw, localHost, error)) ||
-        !ConnectWithin(raw, address, timeoutMs, error))
-    {
-        socket.Close();
-        return socket;
-    }
-    SetSendTimeout(raw, timeoutMs);
-    return socket;
-}
-
-Socket Socket::BindUdp(const std::string &localHost, int receiveBufferBytes, std::string &error)
-{
-    if (!StartWinSock())
-    {
-        error = SystemError("WinSock 2.2");
-        return Socket();
-    }
-    Socket socket(static_cast<SocketHandle>(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)));
-    if (!socket.IsOpen())
-    {
-        error = SystemError("socket");
-        return socket;
-    }
-    if (!SetReceiveBuffer(Raw(socket.handle_), receiveBufferBytes, error) ||
-        !BindTo(Raw(socket.handle_), localHost, error))
-    {
-        socket.Close();
-        return socket;
-    }
-    IgnorePortUnreachable(Raw(socket.handle_));
-    return socket;
-}
+} // namespace os
 
 int Socket::LocalPort() const
 {

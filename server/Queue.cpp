@@ -42,39 +42,50 @@ void TextBacklog::Clear()
     first = 0;
 }
 
+// Each change that may give the sender work is told after the lock has been let go, so that
+// the woken sender does not at once wait for the lock.
+
 void UserQueues::Open(std::uint64_t newGeneration)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    Discard();
-    generation = newGeneration;
-    open = true;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        Discard();
+        generation = newGeneration;
+        open = true;
+    }
     changed.notify_all();
 }
 
 void UserQueues::Close()
 {
-    std::lock_guard<std::mutex> hold(lock);
-    Discard();
-    open = false;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        Discard();
+        open = false;
+    }
     changed.notify_all();
 }
 
 bool UserQueues::QueueText(const std::string &text)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    if (textQueue.Size() + text.size() + 1 > static_cast<std::size_t>(MaxTextBacklogBytes))
-        return false;
-    textQueue.Append(text);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (textQueue.Size() + text.size() + 1 > static_cast<std::size_t>(MaxTextBacklogBytes))
+            return false;
+        textQueue.Append(text);
+    }
     changed.notify_all();
     return true;
 }
 
 void UserQueues::QueueDatagram(const Datagram &datagram)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    if (datagramQueue.Size() >= static_cast<std::size_t>(MaxDatagramBacklog))
-        datagramQueue.TakeFirst();
-    datagramQueue.Append(datagram);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (datagramQueue.Size() >= static_cast<std::size_t>(MaxDatagramBacklog))
+            datagramQueue.TakeFirst();
+        datagramQueue.Append(datagram);
+    }
     changed.notify_all();
 }
 
@@ -92,9 +103,15 @@ void UserQueues::SetUdpPeerAddress(const Net::Address &address)
 
 void UserQueues::SetUdpActive(bool active)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    udpActive = active;
-    changed.notify_all();
+    bool released;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        // Set again with every datagram the user sends: only the first release is news.
+        released = active && !udpActive;
+        udpActive = active;
+    }
+    if (released)
+        changed.notify_all();
 }
 
 bool UserQueues::NextPass(std::uint64_t senderGeneration, Pass &pass)

@@ -143,7 +143,7 @@ TEST(FontTest, AMissingTextureStillGivesTheLists)
     BoxCapture capture;
     GlRecorder::Reset();
     CEng_Font font;
-    font.Font_Init(TgaScratchPath("no-such-font.tga").c_str(), 16, 16);
+    font.Font_Init(ScratchPath("no-such-font.tga").c_str(), 16, 16);
     EXPECT_EQ(font.TextureId, 0u);
     EXPECT_EQ(GlRecorder::CallsNamed("glNewList").size(), 95u);
     EXPECT_EQ(capture.Boxes().size(), 2u);

@@ -287,13 +287,13 @@ TEST(MilkshapeModelTest, LoadModelDataReadsTheFileAndLoadsItsTextures)
 {
     const std::string texture =
         WriteScratchFile("model-texture", TgaHeader(2, 1, 1, 24) + Bytes{1, 2, 3});
-    const std::string missing = ModelScratchPath("missing.tga");
+    const std::string missing = ScratchPath("missing.tga");
     Ms3dModel file = TwoSquares();
     file.materials[0].texture = texture;
     file.materials[1].texture = "";
     file.materials.push_back(file.materials[0]);
     file.materials[2].texture = missing;
-    const std::string path = ModelScratchPath("textured.ms3d");
+    const std::string path = ScratchPath("textured.ms3d");
     ASSERT_TRUE(WriteMs3d(path, file));
 
     BoxCapture capture;
@@ -316,7 +316,7 @@ TEST(MilkshapeModelTest, LoadModelDataReadsTheFileAndLoadsItsTextures)
 // a backslash; the texture must still be found where the separator is a slash.
 TEST(MilkshapeModelTest, TexturesBesideTheModelLoadWhateverTheSeparator)
 {
-    const std::filesystem::path directory = ModelScratchPath("beside");
+    const std::filesystem::path directory = ScratchPath("beside");
     std::filesystem::create_directories(directory);
     const std::string texture = (directory / "skin.tga").string();
     std::FILE *out = std::fopen(texture.c_str(), "wb");
@@ -344,9 +344,9 @@ TEST(MilkshapeModelTest, FilesThatCannotBeReadAreRefusedSilently)
 {
     Ms3dModel old = TwoSquares();
     old.version = 2;
-    const std::string oldPath = ModelScratchPath("old.ms3d");
+    const std::string oldPath = ScratchPath("old.ms3d");
     ASSERT_TRUE(WriteMs3d(oldPath, old));
-    const std::string missing = ModelScratchPath("absent.ms3d");
+    const std::string missing = ScratchPath("absent.ms3d");
     const std::string directory = ::testing::TempDir();
     const char *const refused[] = {missing.c_str(), oldPath.c_str(), directory.c_str(), nullptr};
 

@@ -48,7 +48,7 @@ TEST(ModelGlTest, ALoadedModelShowsItsMaterialColourAndItsTexture)
     // its stored t 0 at the top of the image.
     Ms3dModel file = TwoSquares();
     file.materials[1].texture = texture;
-    const std::string path = ModelScratchPath("gl.ms3d");
+    const std::string path = ScratchPath("gl.ms3d");
     ASSERT_TRUE(WriteMs3d(path, file));
 
     MilkshapeModel model;

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "Ms3dWriter.h"
+#include "ScratchPath.h"
 
 #include <Engine/assets/MilkshapeModel.h>
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,14 +17,6 @@ inline bool Parse(MilkshapeModel &model, const Ms3dModel &file,
 {
     const std::vector<std::uint8_t> bytes = EncodeMs3d(file);
     return model.parseModelData(bytes.data(), bytes.size(), filename);
-}
-
-// A path in the scratch directory that no other test process uses.
-inline std::string ModelScratchPath(const std::string &name)
-{
-    static const std::string prefix =
-        ::testing::TempDir() + "model-" + std::to_string(std::random_device()()) + "-";
-    return prefix + name;
 }
 
 inline Ms3dTriangle FlatTriangle(std::uint16_t a, std::uint16_t b, std::uint16_t c)

@@ -181,7 +181,7 @@ TEST(TgaLoaderWithImageMagick, ReadsWhatImageMagickWrites)
     const std::string convert = "/usr/bin/convert";
     if (access(convert.c_str(), X_OK) != 0)
         GTEST_SKIP() << "ImageMagick is not installed";
-    const std::string dir = TgaScratchPath("magick");
+    const std::string dir = ScratchPath("magick");
     std::filesystem::create_directories(dir);
     const std::string source = dir + "/source.pam";
     WriteSourcePicture(source);

@@ -3,6 +3,8 @@
 // boxes the loader shows.
 #pragma once
 
+#include "ScratchPath.h"
+
 #include <Engine/assets/Texture.h>
 #include <Engine/platform/GL.h>
 #include <Engine/platform/MessageBox.h>
@@ -12,7 +14,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -277,18 +278,10 @@ inline CEng_Texture FreshTexture()
     return texture;
 }
 
-// A path in the scratch directory that no other test process uses.
-inline std::string TgaScratchPath(const std::string &name)
-{
-    static const std::string prefix =
-        ::testing::TempDir() + "tga-" + std::to_string(std::random_device()()) + "-";
-    return prefix + name;
-}
-
 // Writes bytes to a scratch file and returns its path.
 inline std::string WriteScratchFile(const std::string &name, const Bytes &bytes)
 {
-    const std::string path = TgaScratchPath(name + ".tga");
+    const std::string path = ScratchPath(name + ".tga");
     FILE *file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr) << path;
     if (file)

@@ -52,14 +52,7 @@ endif()
 set(host_name ${CMAKE_MATCH_1})
 file(WRITE ${guide_dir}/CMakeLists.txt "${project}")
 
-run("configure the guide's host" ${CMAKE_COMMAND} -S ${guide_dir} -B ${guide_dir}/build
-    -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${prefix}
-    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-    -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
-    "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+configure_host("configure the guide's host" ${guide_dir} ${guide_dir}/build)
 run("build the guide's host with find_package" ${CMAKE_COMMAND} --build ${guide_dir}/build)
 run("run the guide's host (find_package)" ${guide_dir}/build/${host_name})
 message(STATUS "${last_output}")

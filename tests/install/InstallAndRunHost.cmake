@@ -16,18 +16,24 @@ function(run what)
   set(last_output "${output}" PARENT_SCOPE)
 endfunction()
 
+# Configures the CMake project in `source` against the fresh prefix alone, never a package
+# registry, with the compiler and flags of the build tree.
+function(configure_host what source build)
+  run("${what}" ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
+      -DCMAKE_PREFIX_PATH=${prefix}
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+      -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+      -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+      "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+      "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+endfunction()
+
 run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 if(NOT EXISTS ${prefix}/include/Engine/Engine.h)
   message(FATAL_ERROR "install did not put include/Engine/Engine.h under ${prefix}")
 endif()
 
-run("configure host" ${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${host_build} -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${prefix}
-    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-    -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
-    "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+configure_host("configure host" ${HOST_SOURCE} ${host_build})
 run("build host" ${CMAKE_COMMAND} --build ${host_build})
 run("run host" ${host_build}/engine-host)
 message(STATUS "${last_output}")

@@ -9,14 +9,6 @@ using lobby::Connection;
 using lobby::LobbyClient;
 using lobby::SetupPort;
 
-namespace
-{
-
-const std::string ConnectionLost =
-    "While running user we got some crazy response or connection severed!\n\n";
-
-} // namespace
-
 TEST_F(ServerTest, SilentSetupClientIsDroppedAndTheNextIsServed)
 {
     Connection silent = Open(SetupPort);

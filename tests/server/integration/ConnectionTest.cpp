@@ -8,14 +8,6 @@ using lobby::Connection;
 using lobby::LobbyClient;
 using lobby::SetupPort;
 
-namespace
-{
-
-const std::string ConnectionLost =
-    "While running user we got some crazy response or connection severed!\n\n";
-
-} // namespace
-
 struct Departure
 {
     const char *label;

@@ -16,6 +16,10 @@ constexpr int ReplyMs = 5000;  // anything the server is expected to send
 constexpr int QuietMs = 300;   // how long to listen when nothing may arrive
 constexpr int BoundMs = 10000; // well past the server's 3 s limits
 
+// What the server logs when a user's connection fails or sends what it cannot read.
+inline const std::string ConnectionLost =
+    "While running user we got some crazy response or connection severed!\n\n";
+
 class ServerTest : public ::testing::Test
 {
 protected:

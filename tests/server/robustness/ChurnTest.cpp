@@ -76,6 +76,26 @@ Resources ResourcesOf(pid_t pid)
 {
     return {OpenDescriptors(pid), Threads(pid)};
 }
+
+// Dropped users' threads end, and their sockets close, on their own time: the figures once they
+// have held still for a while (or once they match the target, if one is given).
+Resources Settled(pid_t pid, const Resources *target = nullptr)
+{
+    constexpr int StepMs = 50;
+    constexpr int StillSteps = 10;
+    Resources now = ResourcesOf(pid);
+    int still = 0;
+    for (int waited = 0; waited < SettleMs && still < StillSteps; waited += StepMs)
+    {
+        if (target != nullptr && now == *target)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(StepMs));
+        const Resources next = ResourcesOf(pid);
+        still = next == now ? still + 1 : 0;
+        now = next;
+    }
+    return now;
+}
 } // namespace
 
 class ChurnTest : public ServerTest
@@ -87,7 +107,11 @@ TEST_F(ChurnTest, ComingAndGoingLeavesNoDescriptorOrThreadBehind)
     const pid_t pid = NewestChild();
     if (pid < 0 || OpenDescriptors(pid) < 0)
         GTEST_SKIP() << "the server's process cannot be inspected";
-    const Resources before = ResourcesOf(pid);
+    // One visit of each kind first: the starting figures are those of a server that is up and
+    // has served (its accept thread running), not of one still starting.
+    for (int cycle = 0; cycle < 4; ++cycle)
+        ASSERT_TRUE(Visit(DepartureOf(cycle)));
+    const Resources before = Settled(pid);
 
     std::atomic<int> failures{0};
     std::vector<std::thread> churners;
@@ -108,13 +132,7 @@ TEST_F(ChurnTest, ComingAndGoingLeavesNoDescriptorOrThreadBehind)
     ASSERT_TRUE(last->Quit());
     last.reset();
 
-    // Dropped users' threads end, and their sockets close, on their own time.
-    Resources after = ResourcesOf(pid);
-    for (int waited = 0; !(after == before) && waited < SettleMs; waited += 50)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        after = ResourcesOf(pid);
-    }
+    const Resources after = Settled(pid, &before);
     EXPECT_EQ(after.descriptors, before.descriptors);
     EXPECT_EQ(after.threads, before.threads);
 }

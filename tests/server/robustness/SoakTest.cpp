@@ -7,7 +7,6 @@
 // run (the interleaving is not).
 #include "ServerFixture.h"
 
-#include <atomic>
 #include <chrono>
 #include <random>
 #include <string>
@@ -73,7 +72,10 @@ private:
         if (choice <= 82)
         {
             if (next->Connect(Bytes(0, 24)))
+            {
                 client = std::move(next);
+                udpOpen = false;
+            }
             return;
         }
         if (!next->OpenSetupConnection())
@@ -89,71 +91,119 @@ private:
         setup.Read(Between(0, 50));
     }
 
-    // One request; false once the client is gone (it quit, lost its connection or will be
-    // dropped for what it sent).
+    enum class Move
+    {
+        UserList,
+        GameList,
+        Create,
+        CreateWithoutLineFeed,
+        Join,
+        Leave,
+        Ready,
+        Chat,
+        Damage,
+        UnknownOrForeign,
+        Datagrams,
+        OverLong,
+        ReadyAndGone,
+        Quit,
+        Vanish,
+    };
+
+    Move Pick()
+    {
+        struct Weighted
+        {
+            Move move;
+            int weight;
+        };
+        static constexpr Weighted Moves[] = {
+            {Move::UserList, 5},     {Move::GameList, 5},
+            {Move::Create, 10},      {Move::CreateWithoutLineFeed, 3},
+            {Move::Join, 10},        {Move::Leave, 4},
+            {Move::Ready, 10},       {Move::Chat, 6},
+            {Move::Damage, 6},       {Move::UnknownOrForeign, 5},
+            {Move::Datagrams, 15},   {Move::OverLong, 1},
+            {Move::ReadyAndGone, 2}, {Move::Quit, 2},
+            {Move::Vanish, 2},
+        };
+        int total = 0;
+        for (const Weighted &each : Moves)
+            total += each.weight;
+        int pick = Between(1, total);
+        for (const Weighted &each : Moves)
+        {
+            pick -= each.weight;
+            if (pick <= 0)
+                return each.move;
+        }
+        return Move::Vanish;
+    }
+
+    // One move; false once the client is gone: it quit, lost its connection, or sent what the
+    // server drops it for. A request the library refuses to send (a capacity of 1 cannot be
+    // framed) leaves the connection as it was.
     bool Act()
     {
         LobbyClient &c = *client;
-        switch (Between(0, 19))
+        switch (Pick())
         {
-        case 0:
-            return c.RequestUserList();
-        case 1:
-            return c.RequestGameList();
-        case 2:
-        case 3:
+        case Move::UserList:
+            c.RequestUserList();
+            break;
+        case Move::GameList:
+            c.RequestGameList();
+            break;
+        case Move::Create:
             c.CreateGame(Bytes(0, 24), Bytes(0, 24), Between(-2, 12));
-            return !c.ConnectionLost();
-        case 4:
-            return c.SendMessage("\x01\x0f" + Bytes(0, 30)); // often without a line feed
-        case 5:
-        case 6:
-            return c.JoinGame(Slot());
-        case 7:
-            return c.LeaveGame(Slot());
-        case 8:
-        case 9:
-            return c.Ready(Bytes(0, 40));
-        case 10:
-            return c.SendChat(Bytes(0, 60));
-        case 11:
-            return c.ReportDamage(Chance(80) ? Between(0, 9) : Between(-128, 127),
-                                  Between(-128, 127));
-        case 12:
-            // An unknown type, or a message that is not from a client.
-            return c.SendMessage(Chance(50) ? "\x01" + Bytes(1, 20) : Bytes(1, 20));
-        case 13:
-            return SendDatagrams();
-        case 14:
-            if (Chance(30))
-                c.SendRaw("\x01\x0d" + std::string(lobby::MaxMessageLength + Between(1, 500), 'o'));
-            return Chance(30) ? false : c.RequestGameList();
-        case 15:
-            // Ready and gone: the start sequence may be running while the drop comes.
+            break;
+        case Move::CreateWithoutLineFeed:
+            c.SendMessage("\x01\x0f" + Bytes(0, 30));
+            break;
+        case Move::Join:
+            c.JoinGame(Slot());
+            break;
+        case Move::Leave:
+            c.LeaveGame(Slot());
+            break;
+        case Move::Ready:
+            c.Ready(Bytes(0, 40));
+            break;
+        case Move::Chat:
+            c.SendChat(Bytes(0, 60));
+            break;
+        case Move::Damage:
+            c.ReportDamage(Chance(80) ? Between(0, 9) : Between(-128, 127), Between(-128, 127));
+            break;
+        case Move::UnknownOrForeign:
+            c.SendMessage(Chance(50) ? "\x01" + Bytes(1, 20) : Bytes(1, 20));
+            break;
+        case Move::Datagrams:
+            SendDatagrams();
+            break;
+        case Move::OverLong:
+            c.SendRaw("\x01\x0d" + std::string(lobby::MaxMessageLength + Between(1, 500), 'o'));
+            return false;
+        case Move::ReadyAndGone:
+            // The start sequence may be running while the drop comes.
             c.Ready(Bytes(0, 10));
-            return Chance(70);
-        case 16:
-            if (Chance(20))
-            {
-                c.Quit();
-                return false;
-            }
-            return true;
-        case 17:
-            return !Chance(15); // a lost connection, in whatever state the user is
-        default:
-            return SendDatagrams();
+            return false;
+        case Move::Quit:
+            c.Quit();
+            return false;
+        case Move::Vanish:
+            return false; // a lost connection, in whatever state the user is
         }
+        return !c.ConnectionLost();
     }
 
     // Datagrams of every length to the client's own UDP port on the server.
-    bool SendDatagrams()
+    void SendDatagrams()
     {
         if (!udpOpen)
             udpOpen = client->OpenUdp();
         for (int n = Between(1, 5); n > 0; --n)
             client->SendDatagram(Bytes(0, 20));
-        return true;
     }
 
     // Takes what has arrived, most of the time; false once the server has closed the connection.
@@ -186,6 +236,34 @@ private:
 class SoakTest : public ServerTest
 {
 protected:
+    // Users the soak left behind may still hold slots for a moment (a handshake given up
+    // half-way holds one until its time-out).
+    static bool ConnectOnceThereIsRoom(LobbyClient &client)
+    {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(TotalZeroMs);
+        while (!client.Connect("late"))
+        {
+            if (Clock::now() > end)
+                return false;
+            client.Disconnect();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return true;
+    }
+
+    // Messages still on their way from the soak may come first.
+    static bool AwaitMessage(LobbyClient &client, const std::string &expected)
+    {
+        for (;;)
+        {
+            const lobby::ReadResult read = client.ReadMessage(RoundMs);
+            if (read.status != ReadStatus::Message)
+                return false;
+            if (read.message == expected)
+                return true;
+        }
+    }
+
     // One round of the well-behaved players: a chat both must see, and a datagram each way.
     ::testing::AssertionResult PlayRound(LobbyClient &a, LobbyClient &b, unsigned round)
     {
@@ -231,11 +309,11 @@ TEST_F(SoakTest, RandomAbuseLeavesTheServerServingAndEmpty)
 
     const int printedZero = Occurrences(server_.Log(), "total = 0\n");
     ASSERT_TRUE(a->Quit() && b->Quit());
-    std::unique_ptr<LobbyClient> late = Connect("late");
-    ASSERT_TRUE(late) << "a new client is not served after the soak";
-    ASSERT_TRUE(late->SendChat("still here"));
-    EXPECT_EQ(Next(*late), "\x01\x0dstill here");
-    ASSERT_TRUE(late->Quit());
+    LobbyClient late;
+    ASSERT_TRUE(ConnectOnceThereIsRoom(late)) << late.Error();
+    ASSERT_TRUE(late.SendChat("still here"));
+    EXPECT_TRUE(AwaitMessage(late, "\x01\x0dstill here")) << "a new client is not served";
+    ASSERT_TRUE(late.Quit());
     EXPECT_TRUE(server_.WaitForLog("total = 0\n", TotalZeroMs, printedZero + 1))
         << "the user count did not come back to 0";
 }
