@@ -4,19 +4,19 @@
 #include <Engine/Export.h>
 #include <Engine/platform/MessageBox.h>
 
-// Library families (each line is added as its family lands).
+// The library's families.
+#include <Engine/assets/Font.h>
+#include <Engine/assets/MilkshapeModel.h>
+#include <Engine/assets/Model.h>
+#include <Engine/assets/Texture.h>
 #include <Engine/math/Matrix.h>
 #include <Engine/math/Quaternion.h>
 #include <Engine/math/Random.h>
 #include <Engine/math/Vector.h>
-#include <Engine/assets/Texture.h>
-#include <Engine/scene/Object.h>
-#include <Engine/scene/Frame.h>
 #include <Engine/scene/Box.h>
+#include <Engine/scene/Frame.h>
+#include <Engine/scene/Object.h>
 #include <Engine/scene/ParticleSystem.h>
-#include <Engine/assets/Model.h>
-#include <Engine/assets/MilkshapeModel.h>
-#include <Engine/assets/Font.h>
 
 // Returns 42; lets a host check that it linked the library.
 ENGINE_API int fnEngine();

@@ -2,6 +2,7 @@
 #ifndef _WIN32
 
 #include <server/Net.h>
+#include <server/NetSockaddr.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -15,23 +16,6 @@ namespace Net
 {
 namespace
 {
-sockaddr_in ToSockaddr(const Address &address)
-{
-    sockaddr_in result{};
-    result.sin_family = AF_INET;
-    result.sin_port = htons(address.port);
-    result.sin_addr.s_addr = htonl(address.host);
-    return result;
-}
-
-Address FromSockaddr(const sockaddr_in &address)
-{
-    Address result;
-    result.host = ntohl(address.sin_addr.s_addr);
-    result.port = ntohs(address.sin_port);
-    return result;
-}
-
 // Waits until the listener has a connection to take; false on time-out or failure.
 bool WaitForConnection(Socket listener, int timeoutMs)
 {

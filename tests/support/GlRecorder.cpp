@@ -114,7 +114,6 @@ void APIENTRY glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 {
     Record("glColor4f", {r, g, b, a});
 }
-void APIENTRY glColor3fv(const GLfloat *v) { AppendValues(Record("glColor3fv", {}), v, 3); }
 void APIENTRY glColor4fv(const GLfloat *v) { AppendValues(Record("glColor4fv", {}), v, 4); }
 
 // Materials
