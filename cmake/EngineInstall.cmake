@@ -7,9 +7,12 @@ install(TARGETS Engine EXPORT EngineTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/Engine/
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Engine
-    FILES_MATCHING PATTERN "*.h")
+# The public headers only, each in its family's folder.
+foreach(header IN LISTS ENGINE_PUBLIC_HEADERS)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/Engine/${header}
+      DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Engine/${folder})
+endforeach()
 install(EXPORT EngineTargets
     NAMESPACE Engine::
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Engine)

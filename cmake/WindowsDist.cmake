@@ -12,11 +12,15 @@ foreach(program server lobby-client)
   endif()
 endforeach()
 
+# The public headers, as the install step puts them; commas keep the list one argument.
+string(REPLACE ";" "," dist_headers "${ENGINE_PUBLIC_HEADERS}")
+
 add_custom_target(dist
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${GAMEKIT_DIST_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${GAMEKIT_DIST_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${dist_files} ${GAMEKIT_DIST_DIR}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/Engine
+            -DHEADERS=${dist_headers}
             -DDESTINATION=${GAMEKIT_DIST_DIR}/include
             -P ${PROJECT_SOURCE_DIR}/cmake/CopyHeaders.cmake
     COMMENT "Gathering the Windows deliverables in ${GAMEKIT_DIST_DIR}"

@@ -1,7 +1,7 @@
 // TGA image loading: uncompressed (type 2) and run-length encoded (type 10) true-colour files,
 // 24 or 32 bits per pixel, decoded to R, G, B(, A) bytes in memory or uploaded as a GL texture.
 // Every refusal is shown to the user through the message box (Engine/platform/MessageBox.h).
-// Loading is not re-entrant: loads must not overlap.
+// A load keeps no state between calls; only LoadGLTexture needs the GL context's thread.
 #pragma once
 
 #include <Engine/Export.h>
@@ -30,12 +30,12 @@ public:
 
 // Opens filename ("rb"), checks the 12-byte header and hands the open file to the matching
 // reader. False after any failure, each reported in a message box.
-ENGINE_API bool LoadTGA(CEng_Texture *texture, char *filename);
+ENGINE_API bool LoadTGA(CEng_Texture *texture, const char *filename);
 
 // Read the rest of a file positioned just after its 12-byte header. filename is not used.
 // Both always close file; on failure nothing they allocated stays allocated.
-ENGINE_API bool LoadUncompressedTGA(CEng_Texture *texture, char *filename, FILE *file);
-ENGINE_API bool LoadCompressedTGA(CEng_Texture *texture, char *filename, FILE *file);
+ENGINE_API bool LoadUncompressedTGA(CEng_Texture *texture, const char *filename, FILE *file);
+ENGINE_API bool LoadCompressedTGA(CEng_Texture *texture, const char *filename, FILE *file);
 
 // Loads filename into a new 2D texture (linear filters, no mipmaps), leaves it bound and
 // returns its name; 0 when loading fails, in which case no GL call is made. Needs a current

@@ -8,7 +8,7 @@
 #include <Engine/assets/Texture.h>
 #include <Engine/platform/File.h>
 #include <Engine/platform/GL.h>
-#include <Engine/platform/MessageBox.h>
+#include <Engine/platform/ShowMessageBox.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -324,7 +324,7 @@ bool Finish(CEng_Texture *texture, FILE *file, PixelBuffer &buffer, const char *
 
 CEng_Texture &CEng_Texture::operator=(const CEng_Texture &other) = default;
 
-bool LoadTGA(CEng_Texture *texture, char *filename)
+bool LoadTGA(CEng_Texture *texture, const char *filename)
 {
     FILE *file = OpenFile(filename, "rb");
     if (!file)
@@ -349,7 +349,7 @@ bool LoadTGA(CEng_Texture *texture, char *filename)
     return false;
 }
 
-bool LoadUncompressedTGA(CEng_Texture *texture, char *, FILE *file)
+bool LoadUncompressedTGA(CEng_Texture *texture, const char *, FILE *file)
 {
     ImageInfo info;
     if (!ReadInfoHeader(texture, file, info))
@@ -359,7 +359,7 @@ bool LoadUncompressedTGA(CEng_Texture *texture, char *, FILE *file)
     return Finish(texture, file, buffer, ReadUncompressed(file, info, buffer));
 }
 
-bool LoadCompressedTGA(CEng_Texture *texture, char *, FILE *file)
+bool LoadCompressedTGA(CEng_Texture *texture, const char *, FILE *file)
 {
     ImageInfo info;
     if (!ReadInfoHeader(texture, file, info))
@@ -371,8 +371,7 @@ bool LoadCompressedTGA(CEng_Texture *texture, char *, FILE *file)
 unsigned int LoadGLTexture(const char *filename)
 {
     CEng_Texture texture;
-    // LoadTGA never writes through its file name.
-    if (!LoadTGA(&texture, const_cast<char *>(filename)))
+    if (!LoadTGA(&texture, filename))
         return 0;
     const bool rgb = texture.BitsPerPixel == 24;
     glGenTextures(1, &texture.TextureId);

@@ -1,4 +1,5 @@
 #include <Engine/platform/MessageBox.h>
+#include <Engine/platform/ShowMessageBox.h>
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN

@@ -10,6 +10,3 @@ typedef void (*MessageBoxHandler)(const char *text, const char *caption);
 // (Windows: MessageBoxA with no owner and an OK button; elsewhere one line
 // "caption: text" on standard error). Not thread-safe, like the rest of the engine.
 ENGINE_API MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
-
-// Shows one box through the installed handler. Internal to the library.
-void ShowMessageBox(const char *text, const char *caption);

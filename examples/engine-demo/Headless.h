@@ -1,5 +1,5 @@
-// The demo without a display: Mesa's software renderer draws into an offscreen buffer and
-// the last picture is written as a PNG.
+// The demo without a display: drawn into an offscreen context, the last picture written as
+// a PNG.
 #pragma once
 
 #include "Options.h"

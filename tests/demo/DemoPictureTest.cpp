@@ -3,9 +3,9 @@
 // away) around the fountain, and the overlay text on its lines. Pictures are rendered by the
 // real program at a fixed step, so every run draws the same ones.
 #include "Layout.h"
+#include "Picture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cmath>
 #include <cstdio>
@@ -26,40 +26,11 @@ constexpr int Width = 640;
 constexpr int Height = 480;
 constexpr int Frames = 45;
 
-struct Pixel
-{
-    int r, g, b;
-    int Sum() const { return r + g + b; }
-};
-
-struct Picture
-{
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    // Column x, row y counted from the top, as the PNG stores it.
-    Pixel At(int x, int y) const
-    {
-        const unsigned char *p = &rgb[(std::size_t(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
 // A rectangle of pixels, rows counted from the top, clipped to the picture.
 struct Region
 {
     int left, top, right, bottom; // right and bottom excluded
 };
-
-Picture Load(const std::string &file)
-{
-    Picture picture;
-    int channels = 0;
-    unsigned char *data = stbi_load(file.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (data)
-        picture.rgb.assign(data, data + std::size_t(picture.width) * picture.height * 3);
-    stbi_image_free(data);
-    return picture;
-}
 
 // Runs the headless demo with these options (--headless and --out added).
 Picture Render(const std::string &name, const std::string &options)
@@ -71,7 +42,7 @@ Picture Render(const std::string &name, const std::string &options)
         std::string(ENGINE_DEMO) + " --headless --out " + out + " " + options + " > /dev/null";
     if (std::system(command.c_str()) != 0)
         return {};
-    Picture picture = Load(out);
+    Picture picture = LoadPicture(out);
     std::remove(out.c_str());
     return picture;
 }
@@ -249,19 +220,12 @@ TEST_F(DemoPicture, TextInkLiesOnTheOverlayLines)
 // gives. Software rendering may round differently on another processor, so close is enough.
 TEST(DemoScreenshot, ReadmePictureIsWhatTheDemoDraws)
 {
-    const Picture readme = Load(README_SCREENSHOT);
+    const Picture readme = LoadPicture(README_SCREENSHOT);
     const Picture now = Render("readme", "--frames 100 --size 320x240");
     ASSERT_EQ(readme.width, 320);
     ASSERT_EQ(readme.height, 240);
-    ASSERT_EQ(now.rgb.size(), readme.rgb.size());
-    int differing = 0;
-    for (int y = 0; y < now.height; ++y)
-        for (int x = 0; x < now.width; ++x)
-        {
-            const Pixel a = now.At(x, y), b = readme.At(x, y);
-            differing +=
-                std::abs(a.r - b.r) > 16 || std::abs(a.g - b.g) > 16 || std::abs(a.b - b.b) > 16;
-        }
+    const int differing = DifferingPixels(now, readme, 16);
+    ASSERT_GE(differing, 0) << "the demo drew no 320 x 240 picture";
     EXPECT_LT(differing, now.width * now.height / 100)
         << "regenerate docs/demo.png with the command in README.md";
 }

@@ -133,7 +133,7 @@ TEST(TgaLoaderMemory, RefusedFilesHoldNoLargeBuffer)
         heapGrowthAtBox = 0;
         heapAtStart = HeapInUse();
         const MessageBoxHandler previous = SetMessageBoxHandler(MeasureHeap);
-        EXPECT_FALSE(LoadTGA(&texture, const_cast<char *>(path.c_str())));
+        EXPECT_FALSE(LoadTGA(&texture, path.c_str()));
         SetMessageBoxHandler(previous);
         EXPECT_LT(heapGrowthAtBox, 64u * 1024);
         std::remove(path.c_str());

@@ -343,7 +343,7 @@ inline Outcome LoadFromFile(const std::string &name, const Bytes &bytes)
     Outcome outcome{false, {}, FreshTexture()};
     {
         BoxCapture capture;
-        outcome.loaded = LoadTGA(&outcome.texture, const_cast<char *>(path.c_str()));
+        outcome.loaded = LoadTGA(&outcome.texture, path.c_str());
         outcome.boxes = capture.Boxes();
     }
     EXPECT_EQ(NextFreeDescriptor(path), descriptor) << name << ": file left open";

@@ -1,5 +1,6 @@
-// make-checker-tga: writes a chequered texture of two colours as a 32-bit TGA image, the
-// demo's tiles. Two colours of different hue keep the texture recognisable under any lighting.
+// make-checker-tga: writes a chequered texture of two colours as a 32-bit TGA image (the
+// demo's tiles, the crate's boards). Two colours of different hue keep the texture
+// recognisable under any lighting.
 #include "TgaWriter.h"
 
 #include <cstdint>
