@@ -87,3 +87,39 @@ run("build the guide's host with pkg-config" ${compile} ${guide_dir}/host.cpp
     -o ${guide_dir}/${host_name}-pc ${pc_libs} -Wl,-rpath,${pc_libdir} ${linker_flags})
 run("run the guide's host (pkg-config)" ${guide_dir}/${host_name}-pc)
 message(STATUS "${last_output}")
+
+# The guide's game in both of its contexts: the window program linked (it needs a display to
+# run), the offscreen one linked and run for several pictures with the installed default font
+# and sprite.
+set(game ${guide_dir}/frame-loop.cpp.o ${guide_dir}/frames.cpp.o ${guide_dir}/particles.cpp.o
+    ${guide_dir}/font.cpp.o)
+run("link the guide's window program" ${compile} ${guide_dir}/window.cpp.o ${game}
+    -o ${guide_dir}/guide-window ${pc_libs} -lglut -lGL -Wl,-rpath,${pc_libdir} ${linker_flags})
+run("link the guide's offscreen program" ${compile} ${guide_dir}/offscreen.cpp.o ${game}
+    -o ${guide_dir}/guide-offscreen ${pc_libs} -lEGL -lGL -Wl,-rpath,${pc_libdir}
+    ${linker_flags})
+set(picture ${guide_dir}/picture.ppm)
+run("run the guide's offscreen program" ${guide_dir}/guide-offscreen
+    ${prefix}/share/engine/font.tga ${prefix}/share/engine/spark.tga ${picture})
+
+# The middle of the last picture is the spinning box of frames.cpp in its own colour
+# (0.2, 0.4, 0.9): a loop that let the particles' or the font's lighting reach the boxes would
+# draw it black from the second picture on.
+file(READ ${picture} header LIMIT 15)
+if(NOT header STREQUAL "P6\n320 240\n255\n")
+  message(FATAL_ERROR "the guide's offscreen program wrote no 320 x 240 PPM picture")
+endif()
+math(EXPR middle "15 + (120 * 320 + 160) * 3")
+file(READ ${picture} pixel OFFSET ${middle} LIMIT 3 HEX)
+set(expected 51 102 230)
+foreach(channel 0 1 2)
+  math(EXPR start "${channel} * 2")
+  string(SUBSTRING "${pixel}" ${start} 2 byte)
+  math(EXPR value "0x${byte}")
+  list(GET expected ${channel} want)
+  math(EXPR difference "${value} - ${want}")
+  if(difference GREATER 12 OR difference LESS -12)
+    message(FATAL_ERROR "the guide's box is drawn as ${pixel} (hex RGB), not in its colour")
+  endif()
+endforeach()
+message(STATUS "the guide's box keeps its colour: ${pixel}")
