@@ -10,7 +10,7 @@ ifneq ($(CI),)
 CMAKE_ARGS += -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 
-.PHONY: all deps configure build run demo test bench clean windows test-windows
+.PHONY: all deps configure build run demo test bench package clean windows test-windows
 
 all: build
 
@@ -38,6 +38,11 @@ test: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
+
+# A Debian package of the library, its headers and CMake/pkg-config files, the asset tools and
+# default assets, the examples' sources, the server and lobby-client: $(BUILD)/gamekit_*.deb.
+package: build
+	@cmake --build $(BUILD) --target package
 
 # The 32-bit Windows deliverables, cross-built with MinGW-w64 into dist/windows-x86/:
 # Engine.dll with its import library and headers, server.exe and lobby-client.exe.

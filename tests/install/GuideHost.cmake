@@ -98,6 +98,10 @@ run("link the guide's window program" ${compile} ${guide_dir}/window.cpp.o ${gam
 run("link the guide's offscreen program" ${compile} ${guide_dir}/offscreen.cpp.o ${game}
     -o ${guide_dir}/guide-offscreen ${pc_libs} -lEGL -lGL -Wl,-rpath,${pc_libdir}
     ${linker_flags})
+if(NOT WITH_ASSETS)
+  message(STATUS "no default font and sprite installed without the examples: not run")
+  return()
+endif()
 set(picture ${guide_dir}/picture.ppm)
 run("run the guide's offscreen program" ${guide_dir}/guide-offscreen
     ${prefix}/share/engine/font.tga ${prefix}/share/engine/spark.tga ${picture})
