@@ -45,6 +45,16 @@ endforeach()
 if(count EQUAL 0)
   message(FATAL_ERROR "no exported symbols read from ${LIBRARY}")
 endif()
+# The TGA readers take const char * file names, and keep the char * forms they were first
+# exported with, so that hosts built against those still load.
+foreach(signature "LoadTGA(CEng_Texture*, char*)" "LoadTGA(CEng_Texture*, char const*)"
+        "LoadUncompressedTGA(CEng_Texture*, char*," "LoadUncompressedTGA(CEng_Texture*, char const*,"
+        "LoadCompressedTGA(CEng_Texture*, char*," "LoadCompressedTGA(CEng_Texture*, char const*,")
+  string(FIND "${listing}" " ${signature}" at)
+  if(at EQUAL -1)
+    string(APPEND unexpected "  missing: ${signature}\n")
+  endif()
+endforeach()
 if(unexpected)
   message(FATAL_ERROR "unexpected exported symbols in ${LIBRARY}:\n${unexpected}")
 endif()
