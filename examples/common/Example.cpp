@@ -34,11 +34,15 @@ void PrintMessage(const char *text, const char *caption)
 bool ParseSize(const char *text, int &width, int &height)
 {
     char *end = nullptr;
-    width = int(std::strtol(text, &end, 10));
+    const long w = std::strtol(text, &end, 10);
     if (*end != 'x')
         return false;
-    height = int(std::strtol(end + 1, &end, 10));
-    return *end == 0 && width > 0 && height > 0 && width <= 4096 && height <= 4096;
+    const long h = std::strtol(end + 1, &end, 10);
+    if (*end != 0 || w < 1 || h < 1 || w > 4096 || h > 4096)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
 }
 
 } // namespace
@@ -53,7 +57,10 @@ int RunExample(int argc, char **argv, ExampleScene &scene)
     {
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--help"))
-            return std::printf(Usage, programName), 0;
+        {
+            std::printf(Usage, programName);
+            return 0;
+        }
         if (!std::strcmp(argv[i], "--headless"))
             options.headless = true;
         else if (!std::strcmp(argv[i], "--out") && hasValue)
