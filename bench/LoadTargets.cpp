@@ -1,4 +1,4 @@
-// Children of the load tool, their watchdog, and the lobby steps of its users.
+// Children of the load tool and their watchdog.
 #include "LoadTargets.h"
 
 #include <ProcessProbe.h>
@@ -14,15 +14,9 @@
 namespace
 {
 constexpr int StartUpMs = 10000;
-constexpr int ReplyMs = 5000;
 
 // The Targets running now, for the watchdog: each is the leader of its own process group.
 std::array<std::atomic<pid_t>, 4> running{-1, -1, -1, -1};
-
-template <typename Kind> bool IsA(const lobby::Event &event)
-{
-    return std::holds_alternative<Kind>(event);
-}
 } // namespace
 
 bool Target::Start(const std::vector<std::string> &command, bool withInput, const std::string &up)
@@ -72,51 +66,9 @@ void StartWatchdog(unsigned seconds)
 Users ConnectUsers(int count, const std::string &prefix, const lobby::ClientOptions &options)
 {
     Users users;
-    for (int i = 0; i < count; ++i)
-    {
-        auto user = std::make_unique<lobby::LobbyClient>(options);
-        if (!user->Connect(prefix + std::to_string(i)))
-        {
-            std::printf("user %d cannot connect: %s\n", i, user->Error().c_str());
-            return {};
-        }
-        users.push_back(std::move(user));
-    }
-    return users;
-}
-
-bool AwaitEvent(lobby::LobbyClient &user, const std::function<bool(const lobby::Event &)> &test)
-{
-    for (;;)
-    {
-        const lobby::EventResult next = user.NextEvent(ReplyMs);
-        if (next.status != lobby::ReadStatus::Message)
-            return false;
-        if (test(next.event))
-            return true;
-    }
-}
-
-bool StartGame(const Users &users)
-{
-    lobby::LobbyClient &creator = *users.front();
-    // The game list reply shows that the create has been handled before anyone joins.
-    if (!creator.CreateGame("load", "arena", static_cast<int>(users.size())) ||
-        !creator.RequestGameList() || !AwaitEvent(creator, IsA<lobby::GameListEntry>))
-        return false;
-    for (std::size_t i = 1; i < users.size(); ++i)
-        if (!users[i]->JoinGame(0) || !AwaitEvent(*users[i], IsA<lobby::JoinAccepted>))
-            return false;
-    for (const auto &user : users)
-        if (!user->OpenUdp() || !user->Ready("ready"))
-            return false;
-    for (const auto &user : users)
-    {
-        if (!AwaitEvent(*user, IsA<lobby::GameStart>))
-            return false;
-        for (std::size_t i = 0; i < users.size(); ++i)
-            if (!AwaitEvent(*user, IsA<lobby::PlayerInfo>))
-                return false;
-    }
-    return true;
+    const std::string failure = ::ConnectUsers(count, prefix, options, users);
+    if (failure.empty())
+        return users;
+    std::printf("%s\n", failure.c_str());
+    return {};
 }

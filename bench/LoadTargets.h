@@ -1,13 +1,10 @@
-// The programs the load tool measures, run as children of the tool, and the lobby steps that
-// bring its users into a game. Every wait has a time-out, and a watchdog ends the tool and its
-// children should a run hang all the same.
+// The programs the load tool measures, run as children of the tool. Every wait has a time-out,
+// and a watchdog ends the tool and its children should a run hang all the same.
 #pragma once
 
 #include <ChildProcess.h>
-#include <client/LobbyClient.h>
+#include <LobbyScenario.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -31,14 +28,6 @@ public:
 // Past this many seconds the tool kills every running Target and ends.
 void StartWatchdog(unsigned seconds);
 
-using Users = std::vector<std::unique_ptr<lobby::LobbyClient>>;
-
-// Users named prefix + 0, 1, ... through the whole handshake; none if any cannot connect.
+// Users named prefix + 0, 1, ... through the whole handshake; none, after saying why on standard
+// output, if any cannot connect.
 Users ConnectUsers(int count, const std::string &prefix, const lobby::ClientOptions &options);
-
-// Every user in game 0 (the first creates it with room for all), each ready, told of every
-// player, and with its datagram socket open.
-bool StartGame(const Users &users);
-
-// Reads events until one passes the test; false on a time-out or a lost connection.
-bool AwaitEvent(lobby::LobbyClient &user, const std::function<bool(const lobby::Event &)> &test);

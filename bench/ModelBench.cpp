@@ -8,6 +8,7 @@
 // Run as `bench-model --peak ours|assimp|none FILE` it is that child.
 #include "Ms3dWriter.h"
 
+#include <ChildProcess.h>
 #include <OffscreenContext.h>
 
 #include <Engine/assets/MilkshapeModel.h>
@@ -22,8 +23,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +30,8 @@ namespace
 {
 constexpr int LargeCount = 32767;
 constexpr int LargeGroups = 8;
+// Loading the large model takes a second or two; a child still at it after this has hung.
+constexpr int PeakRunMs = 120000;
 
 const std::string &LargeModelPath()
 {
@@ -62,19 +63,12 @@ bool LoadOnce(const char *reader, const char *path)
 // The maximum resident size in KiB of this program run as `--peak reader path`; -1 on failure.
 long PeakOfChild(const char *reader, const std::string &path)
 {
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        execl("/proc/self/exe", "bench-model", "--peak", reader, path.c_str(),
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage = {};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+    ChildProcess child;
+    std::string error;
+    if (!child.Start({"/proc/self/exe", "--peak", reader, path}, false, error) ||
+        !child.WaitForExit(PeakRunMs) || child.ExitCode() != 0)
         return -1;
-    return usage.ru_maxrss;
+    return child.PeakResidentKiB();
 }
 
 void PrintPeakMemory()

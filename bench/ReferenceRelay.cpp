@@ -5,13 +5,13 @@
 // the load tool that started it.
 //
 //   reference-relay PLAYERS FIRST-PORT
-#include <arpa/inet.h>
+#include <net/Net.h>
+#include <net/Socket.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,24 +22,20 @@ constexpr int DatagramSize = 12;
 
 struct Player
 {
-    int socket = -1;
-    sockaddr_in lastSource{};
+    net::Socket socket;
+    net::Address lastSource;
     bool heard = false;
 };
 
-int BindPort(int port)
+net::Socket BindPort(int port)
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, IPPROTO_UDP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+    net::Socket socket(net::OpenUdp());
+    if (!socket.IsOpen() || !net::Bind(socket.Get(), net::AnyInterface(port)))
     {
         std::perror("reference-relay: bind");
         std::exit(1);
     }
-    return fd;
+    return socket;
 }
 
 // One datagram from the player's socket to every other player heard from. One at a time, each
@@ -47,19 +43,17 @@ int BindPort(int port)
 void Forward(std::vector<Player> &players, std::size_t from)
 {
     char datagram[DatagramSize];
-    sockaddr_in source{};
-    socklen_t length = sizeof source;
-    const ssize_t got = recvfrom(players[from].socket, datagram, sizeof datagram, 0,
-                                 reinterpret_cast<sockaddr *>(&source), &length);
+    net::Address source;
+    const int got =
+        net::ReceiveFrom(players[from].socket.Get(), datagram, sizeof datagram, &source);
     if (got < 0)
         return;
     players[from].lastSource = source;
     players[from].heard = true;
+    const int length = got < DatagramSize ? got : DatagramSize;
     for (std::size_t to = 0; to < players.size(); ++to)
         if (to != from && players[to].heard)
-            sendto(players[to].socket, datagram, static_cast<size_t>(got), 0,
-                   reinterpret_cast<const sockaddr *>(&players[to].lastSource),
-                   sizeof players[to].lastSource);
+            net::SendTo(players[to].socket.Get(), datagram, length, players[to].lastSource);
 }
 } // namespace
 
@@ -73,11 +67,12 @@ int main(int argc, char **argv)
         return 2;
     }
     std::vector<Player> players(static_cast<std::size_t>(count));
+    // The sockets' waits and the input's in one poll: the relay has no thread to spare.
     std::vector<pollfd> waits;
     for (int i = 0; i < count; ++i)
     {
         players[static_cast<std::size_t>(i)].socket = BindPort(firstPort + i);
-        waits.push_back({players[static_cast<std::size_t>(i)].socket, POLLIN, 0});
+        waits.push_back({players[static_cast<std::size_t>(i)].socket.Get(), POLLIN, 0});
     }
     waits.push_back({STDIN_FILENO, POLLIN, 0});
     std::printf("ready\n");

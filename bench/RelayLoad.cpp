@@ -78,7 +78,7 @@ public:
         for (int i = 0; i < players; ++i)
         {
             std::string error;
-            sockets.push_back(lobby::Socket::BindUdp("", UdpReceiveBuffer, error));
+            sockets.push_back(net::BindUdp("", UdpReceiveBuffer, error));
             if (!sockets.back().IsOpen())
             {
                 std::printf("reference player %d: %s\n", i, error.c_str());
@@ -86,32 +86,35 @@ public:
             }
         }
         for (int i = 0; i < players; ++i)
-            ports.push_back(
-                PortOf(sockets[static_cast<std::size_t>(i)], {"127.0.0.1", ReferencePortBase + i}));
+            ports.push_back(PortOf(sockets[static_cast<std::size_t>(i)], ReferencePortBase + i));
         return true;
     }
 
 private:
-    static DatagramPort PortOf(lobby::Socket &socket, lobby::Endpoint relay)
+    static DatagramPort PortOf(const net::Socket &socket, int relayPort)
     {
-        return {[&socket, relay](std::string_view datagram)
-                { return socket.SendTo(datagram, relay); },
+        net::Address relay;
+        std::string error;
+        net::Resolve("127.0.0.1", relayPort, relay, error);
+        return {[&socket, relay](std::string_view datagram) {
+                    return net::SendTo(socket.Get(), datagram.data(),
+                                       static_cast<int>(datagram.size()), relay);
+                },
                 [&socket](std::string &datagram, int timeoutMs)
                 {
-                    char buffer[64];
-                    const lobby::IoResult got =
-                        socket.ReceiveFrom(buffer, sizeof buffer, timeoutMs, nullptr);
-                    if (got.status == lobby::IoStatus::Timeout)
+                    if (!net::WaitReadable(socket.Get(), timeoutMs))
                         return lobby::ReadStatus::Timeout;
-                    if (got.status != lobby::IoStatus::Ok)
+                    char buffer[64];
+                    const int got = net::ReceiveFrom(socket.Get(), buffer, sizeof buffer, nullptr);
+                    if (got < 0 || got > static_cast<int>(sizeof buffer))
                         return lobby::ReadStatus::Closed;
-                    datagram.assign(buffer, got.bytes);
+                    datagram.assign(buffer, static_cast<std::size_t>(got));
                     return lobby::ReadStatus::Message;
                 }};
     }
 
     Target process;
-    std::vector<lobby::Socket> sockets;
+    std::vector<net::Socket> sockets;
 };
 
 // The lobby server, its players users in one running game.
@@ -123,9 +126,10 @@ public:
         if (!process.Start({SERVER_PROGRAM}, false, "done.\n"))
             return false;
         users = ConnectUsers(players, "player", UserOptions());
-        if (users.empty() || !StartGame(users))
+        const std::string failure = users.empty() ? "no users" : StartGame(users);
+        if (!failure.empty())
         {
-            std::printf("the server did not start the game\n");
+            std::printf("the server did not start the game: %s\n", failure.c_str());
             return false;
         }
         for (const auto &user : users)
@@ -299,7 +303,7 @@ void MeasureMemory()
     lobby::ClientOptions sleepy = UserOptions();
     sleepy.tcpReceiveBuffer = 1; // the kernel's minimum
     const Users users = ConnectUsers(LobbyUsers, "m", sleepy);
-    if (users.empty() || !StartGame(users))
+    if (users.empty() || !StartGame(users).empty())
         return;
     QueueFiller filler(server, users);
     if (!filler.StopEverySender())

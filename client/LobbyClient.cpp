@@ -1,6 +1,7 @@
 // The handshake, the requests and the datagram path of one lobby user.
 #include "client/LobbyClient.h"
 
+#include <chrono>
 #include <utility>
 
 namespace lobby
@@ -41,12 +42,7 @@ void LobbyClient::Trace(TraceDirection direction, int serverPort, std::string_vi
     {
         return;
     }
-    std::string wire(bytes);
-    if (framed)
-    {
-        wire.push_back('\0');
-    }
-    options_.trace(direction, serverPort, wire);
+    options_.trace(direction, serverPort, framed ? Frame(bytes) : std::string(bytes));
 }
 
 bool LobbyClient::Connect(std::string_view name)
@@ -59,11 +55,26 @@ bool LobbyClient::Connect(std::string_view name)
     return true;
 }
 
-bool LobbyClient::OpenSetupConnection()
+bool LobbyClient::ResolveServer()
 {
     std::string error;
-    Socket socket = Socket::ConnectTcp({options_.host, options_.setupPort}, options_.localHost,
-                                       options_.timeoutMs, 0, error);
+    if (!resolved_ && !net::Resolve(options_.host, 0, server_, error))
+    {
+        return Fail(error);
+    }
+    resolved_ = true;
+    return true;
+}
+
+bool LobbyClient::OpenSetupConnection()
+{
+    if (!ResolveServer())
+    {
+        return Fail("setup connection: " + error_);
+    }
+    server_.port = static_cast<std::uint16_t>(options_.setupPort);
+    std::string error;
+    net::Socket socket = net::ConnectTcp(server_, options_.localHost, options_.timeoutMs, 0, error);
     if (!socket.IsOpen())
     {
         return Fail("setup connection: " + error);
@@ -105,9 +116,14 @@ bool LobbyClient::Establish(std::string_view name)
 
 bool LobbyClient::OpenOwnConnection()
 {
+    if (!ResolveServer())
+    {
+        return Fail("own connection: " + error_);
+    }
+    server_.port = static_cast<std::uint16_t>(ownPort_);
     std::string error;
-    Socket socket = Socket::ConnectTcp({options_.host, ownPort_}, options_.localHost,
-                                       options_.timeoutMs, options_.tcpReceiveBuffer, error);
+    net::Socket socket = net::ConnectTcp(server_, options_.localHost, options_.timeoutMs,
+                                         options_.tcpReceiveBuffer, error);
     if (!socket.IsOpen())
     {
         return Fail("own connection: " + error);
@@ -224,14 +240,20 @@ ReadResult LobbyClient::ReadMessage(int timeoutMs)
 
 bool LobbyClient::OpenUdp()
 {
+    if (!ResolveServer())
+    {
+        return Fail("datagram socket: " + error_);
+    }
     std::string error;
-    udp_ = Socket::BindUdp(options_.localHost, options_.udpReceiveBuffer, error);
+    udp_ = net::BindUdp(options_.localHost, options_.udpReceiveBuffer, error);
     return udp_.IsOpen() || Fail("datagram socket: " + error);
 }
 
 bool LobbyClient::SendDatagram(std::string_view bytes)
 {
-    if (!udp_.SendTo(bytes, {options_.host, UdpPort()}))
+    net::Address to = server_;
+    to.port = static_cast<std::uint16_t>(UdpPort());
+    if (!resolved_ || !net::SendTo(udp_.Get(), bytes.data(), static_cast<int>(bytes.size()), to))
     {
         return Fail("datagram not sent");
     }
@@ -241,13 +263,26 @@ bool LobbyClient::SendDatagram(std::string_view bytes)
 
 ReadStatus LobbyClient::ReceiveDatagram(std::string &datagram, int timeoutMs)
 {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     char buffer[64];
-    const IoResult received = udp_.ReceiveFrom(buffer, sizeof buffer, timeoutMs, nullptr);
-    if (received.status != IoStatus::Ok)
+    int received;
+    do
     {
-        return received.status == IoStatus::Timeout ? ReadStatus::Timeout : ReadStatus::Closed;
-    }
-    datagram.assign(buffer, received.bytes);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (!udp_.IsOpen() ||
+            !net::WaitReadable(udp_.Get(), left.count() > 0 ? static_cast<int>(left.count()) : 0))
+        {
+            return udp_.IsOpen() ? ReadStatus::Timeout : ReadStatus::Closed;
+        }
+        received = net::ReceiveFrom(udp_.Get(), buffer, sizeof buffer, nullptr);
+        if (received < 0)
+        {
+            return ReadStatus::Closed;
+        }
+    } while (received > static_cast<int>(sizeof buffer));
+    datagram.assign(buffer, static_cast<std::size_t>(received));
     Trace(TraceDirection::Received, UdpPort(), datagram, false);
     return ReadStatus::Message;
 }

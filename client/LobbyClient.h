@@ -9,7 +9,9 @@
 
 #include "client/Framing.h"
 #include "client/Messages.h"
-#include "client/Socket.h"
+
+#include <net/Net.h>
+#include <net/Socket.h>
 
 #include <atomic>
 #include <functional>
@@ -33,7 +35,7 @@ using MessageTrace =
 
 struct ClientOptions
 {
-    std::string host = "127.0.0.1"; // the server; its ports are fixed
+    std::string host = "127.0.0.1"; // the server, resolved once; its ports are fixed
     std::string localHost;          // the address to send from ("" lets the system pick)
     int setupPort = SetupPort;
     int timeoutMs = 5000; // for each connect, the reply of the handshake and a stalled send
@@ -99,7 +101,8 @@ public:
     bool OpenUdp();
     int LocalUdpPort() const { return udp_.LocalPort(); }
     bool SendDatagram(std::string_view bytes); // to UdpPort() on the server
-    // One datagram exactly as it arrived (a longer one is cut at 64 bytes).
+    // One datagram exactly as it arrived. One longer than 64 bytes is dropped, and the wait goes
+    // on for the next.
     ReadStatus ReceiveDatagram(std::string &datagram, int timeoutMs);
 
     // Drops every socket at once, without QUIT: the server sees a lost connection.
@@ -107,6 +110,8 @@ public:
 
 private:
     bool Fail(std::string error);
+    // Resolves the host, the first time only; false, with the error set, when it cannot.
+    bool ResolveServer();
     bool SendRequest(const std::string &message);
     // Shows bytes to the trace, if there is one; a TCP message gets its terminator back.
     void Trace(TraceDirection direction, int serverPort, std::string_view bytes, bool framed) const;
@@ -114,7 +119,9 @@ private:
     ClientOptions options_;
     Connection setup_;
     Connection own_;
-    Socket udp_;
+    net::Socket udp_;
+    net::Address server_;
+    bool resolved_ = false;
     int id_ = -1;
     int ownPort_ = -1;
     std::string error_;

@@ -10,47 +10,24 @@
 // agree with each other; a disagreement aborts.
 #include <server/Limits.h>
 #include <server/Lobby.h>
+#include <server/LobbySteps.h>
+#include <server/Log.h>
 #include <server/Protocol.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
 constexpr int LostConnectionBase = 200;
 constexpr int DatagramBase = 230;
 
-// The server logs every step to standard output; the fuzzer needs none of it.
-class QuietLog
-{
-public:
-    QuietLog()
-    {
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietLog()
-    {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-    QuietLog(const QuietLog &) = delete;
-    QuietLog &operator=(const QuietLog &) = delete;
-
-private:
-    int saved;
-};
+// The server logs every step; the fuzzer needs none of it.
+void Discard(const std::string &) {}
 
 User &UserIn(Lobby &lobby, int slot)
 {
@@ -61,12 +38,9 @@ User &UserIn(Lobby &lobby, int slot)
 // sequence will take as the player's open port.
 void Establish(Lobby &lobby, int slot)
 {
+    EstablishUser(lobby.users, slot, "player" + std::to_string(slot));
     User &user = UserIn(lobby, slot);
-    user.name = "player" + std::to_string(slot);
-    ++lobby.users.total;
-    user.tcpPort = TcpPortBase + slot;
-    user.inTransition = false;
-    user.udpSocket = AdoptSocket(Net::OpenUdp());
+    user.udpSocket = net::Share(net::OpenUdp());
     user.queues.SetUdpSocket(user.udpSocket);
 }
 
@@ -83,50 +57,12 @@ bool EnsureUser(Lobby &lobby, int slot)
     return true;
 }
 
-// The relay step of the player's UDP receiver, which drops datagrams that are too long.
+// What the player's UDP receiver hands the relay step, from an unknown source.
 void ReceiveDatagram(Lobby &lobby, int slot, const std::string &bytes)
 {
-    User &user = UserIn(lobby, slot);
     Datagram datagram{};
-    if (user.game == nullptr || bytes.size() > datagram.size())
-        return;
-    std::copy(bytes.begin(), bytes.end(), datagram.begin());
-    user.game->RelayDatagram(datagram, slot);
-    user.queues.SetUdpActive(true);
-}
-
-void Expect(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-// The user count, every player's game and every game's player list agree.
-void CheckTables(const Lobby &lobby)
-{
-    int established = 0;
-    for (const User &user : lobby.users.users)
-    {
-        if (user.inUse && !user.inTransition)
-            ++established;
-        Expect((user.game == nullptr) == (user.state == 0));
-        if (user.game == nullptr)
-            continue;
-        Expect(user.inUse && user.game->active);
-        Expect(std::count(user.game->players.begin(), user.game->players.end(), &user) == 1);
-    }
-    Expect(established == lobby.users.total);
-    for (const Game &game : lobby.games.games)
-    {
-        if (!game.active)
-            continue;
-        Expect(static_cast<int>(game.players.size()) == game.capacity);
-        const long seated = game.capacity - std::count(game.players.begin(), game.players.end(),
-                                                       static_cast<User *>(nullptr));
-        Expect(seated == game.playerCount && seated > 0);
-        for (const User *player : game.players)
-            Expect(player == nullptr || player->game == &game);
-    }
+    std::copy_n(bytes.begin(), std::min(bytes.size(), datagram.size()), datagram.begin());
+    RelayDatagram(UserIn(lobby, slot), datagram, static_cast<int>(bytes.size()), net::Address{});
 }
 
 void Step(Lobby &lobby, unsigned char selector, const std::string &bytes)
@@ -143,13 +79,14 @@ void Step(Lobby &lobby, unsigned char selector, const std::string &bytes)
         HandleMessage(lobby, slot, bytes.substr(0, MaxMessageLength));
     else
         ReceiveDatagram(lobby, slot, bytes);
-    CheckTables(lobby);
+    if (!TablesAgree(lobby.users, lobby.games))
+        std::abort();
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QuietLog quiet;
+    SetLogSink(Discard);
     Lobby lobby;
     const char *const begin = reinterpret_cast<const char *>(data);
     const char *const end = begin + size;

@@ -5,13 +5,15 @@
 #include <server/Log.h>
 #include <server/UserTable.h>
 
+#include <protocol/ServerMessages.h>
+
 #include <climits>
 #include <cstdint>
 
 int Game::AddUser(User &user)
 {
     Log("we got here .. this is in AddUser()", playerCount, " ", capacity, "\n");
-    if (playerCount >= capacity || state != 0)
+    if (playerCount >= capacity || state != OpenToJoins)
         return -1;
     Log("we got here .. this is in AddUser()\n");
     for (int slot = 0; slot < capacity; ++slot)
@@ -21,7 +23,7 @@ int Game::AddUser(User &user)
         Log("A user has joined the game .. this is in AddUser()\n");
         health[static_cast<std::size_t>(slot)] = InitialHealth;
         players[static_cast<std::size_t>(slot)] = &user;
-        user.state = 1;
+        user.state = User::Joined;
         user.game = this;
         ++playerCount;
         return slot;
@@ -37,7 +39,7 @@ bool Game::RemoveUser(int userId)
     if (slot < 0)
         return false;
     User &user = *players[static_cast<std::size_t>(slot)];
-    user.state = 0;
+    user.state = User::InLobby;
     user.game = nullptr;
     user.queues.SetUdpActive(false);
     user.playerInfo.reset();
@@ -51,10 +53,10 @@ bool Game::RemoveUser(int userId)
 
 bool Game::AllReady() const
 {
-    if (state != 1)
+    if (state != Readying)
         return false;
     for (const User *player : players)
-        if (player != nullptr && player->state != 2)
+        if (player != nullptr && player->state != User::Ready)
             return false;
     return true;
 }
@@ -64,7 +66,8 @@ template <typename Visit> void Game::ForEachReachablePlayer(Visit visit)
     if (!active)
         return;
     for (User *player : players)
-        if (player != nullptr && player->inUse && !player->inTransition && player->state != 0)
+        if (player != nullptr && player->inUse && !player->inTransition &&
+            player->state != User::InLobby)
             visit(*player);
 }
 
@@ -98,12 +101,7 @@ void Game::ApplyDamage(int target, int amount)
     int &points = health[static_cast<std::size_t>(slot)];
     const std::int64_t sum = static_cast<std::int64_t>(points) + amount;
     points = static_cast<int>(sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : sum);
-    std::string message{'\x02', '\x12', static_cast<char>(target + 1)};
-    // A health of 0 in its low byte is left to the terminator, which stands for it.
-    const char healthByte = static_cast<char>(points & 0xFF);
-    if (healthByte != 0)
-        message += healthByte;
-    BroadcastToGame(message);
+    BroadcastToGame(protocol::DamageMessage(target, points));
     if (points <= 0)
         RemoveUser(target);
 }
@@ -113,7 +111,7 @@ void Game::Reset()
     name.clear();
     players.clear();
     health.clear();
-    state = 0;
+    state = OpenToJoins;
     capacity = 0;
     playerCount = 0;
     active = false;

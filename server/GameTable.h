@@ -14,6 +14,13 @@ struct User;
 
 struct Game
 {
+    enum State
+    {
+        OpenToJoins,
+        Readying,
+        Running,
+    };
+
     // The lowest empty player slot for the user, now a joined player; -1 for a full game or
     // one that is no longer open.
     int AddUser(User &user);
@@ -31,7 +38,7 @@ struct Game
     void Init(int newCapacity, const std::string &newName, const std::string &newMapName);
 
     int index = 0;
-    int state = 0; // 0 open to joins, 1 readying, 2 running
+    State state = OpenToJoins;
     std::vector<User *> players;
     std::vector<int> health;
     std::string name;

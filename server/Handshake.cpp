@@ -3,11 +3,15 @@
 #include <server/Handshake.h>
 
 #include <server/Limits.h>
+#include <server/LobbySteps.h>
 #include <server/Log.h>
-#include <server/Message.h>
 #include <server/Protocol.h>
 #include <server/Sender.h>
 #include <server/Thread.h>
+
+#include <protocol/Frame.h>
+#include <protocol/Message.h>
+#include <protocol/ServerMessages.h>
 
 #include <chrono>
 
@@ -33,8 +37,8 @@ void Drop(Lobby &lobby, int slot, std::uint64_t generation)
 
 // Accepts the user's own connection, only from the host of its setup connection; none on
 // failure or when the time is up.
-SharedSocket AcceptOwnConnection(const SharedSocket &listener, const Net::Address &setupPeer,
-                                 Net::Address &peer)
+net::SharedSocket AcceptOwnConnection(const net::SharedSocket &listener,
+                                      const net::Address &setupPeer, net::Address &peer)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ReconnectTimeoutMs);
     for (;;)
@@ -42,94 +46,54 @@ SharedSocket AcceptOwnConnection(const SharedSocket &listener, const Net::Addres
         const int left = MillisecondsLeft(deadline);
         if (left == 0)
             return nullptr;
-        SharedSocket connection = AdoptSocket(Net::Accept(listener->Get(), &peer, left));
+        net::SharedSocket connection = net::Share(net::Accept(listener->Get(), &peer, left));
         if (!connection || peer.host == setupPeer.host)
             return connection;
     }
 }
 } // namespace
 
-std::optional<std::string> read_message(const SocketHandle &socket, int timeoutMs)
-{
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::string message;
-    // Setting the receive time-out is a system call of its own (costly under Wine, where it
-    // would double the time a long message takes), so the one in force is renewed only once it
-    // could overshoot the deadline by more than this.
-    constexpr int RenewAfterMs = 100;
-    int inForce = -1;
-    for (;;)
-    {
-        if (timeoutMs >= 0)
-        {
-            const int left = MillisecondsLeft(deadline);
-            if (left == 0)
-                return std::nullopt;
-            if (inForce < 0 || inForce - left > RenewAfterMs)
-            {
-                if (!Net::SetReceiveTimeout(socket.Get(), left))
-                    return std::nullopt;
-                inForce = left;
-            }
-        }
-        char byte;
-        if (Net::Receive(socket.Get(), &byte, 1) <= 0)
-            return std::nullopt;
-        if (byte == 0)
-            return message;
-        if (message.size() >= static_cast<std::size_t>(MaxMessageLength))
-            return std::nullopt;
-        message += byte;
-    }
-}
-
 namespace
 {
-bool IsEstablish(const std::string &message)
-{
-    return ByteAt(message, 0) == FROM_CLIENT && ByteAt(message, 1) == ESTABLISH_CONNECTION;
-}
-
 // Reads and checks the client's establish message; on success the user is counted and its
 // handshake goes on in user_reconnect.
-void EstablishUser(Lobby &lobby, int slot, std::uint64_t generation, const SharedSocket &connection)
+void EstablishUser(Lobby &lobby, int slot, std::uint64_t generation,
+                   const net::SharedSocket &connection)
 {
     Log("we are waiting for the connection...\n");
-    const std::optional<std::string> message = read_message(*connection, EstablishTimeoutMs);
-    if (!message)
+    protocol::FrameReader reader;
+    const protocol::ReadResult read = reader.Read(connection->Get(), EstablishTimeoutMs);
+    if (read.status != protocol::ReadStatus::Message)
     {
         Log("got error on recv call  \n");
         Drop(lobby, slot, generation);
         return;
     }
-    Log("reciving client response hooked up <", *message, ">\n");
-    if (!IsEstablish(*message))
+    const std::string &message = read.message;
+    Log("reciving client response hooked up <", message, ">\n");
+    if (!protocol::Is(message, protocol::FROM_CLIENT, protocol::ESTABLISH_CONNECTION))
     {
-        Log("Wrong Message! Expected 'Establish Connection' got <", *message, ">\n");
+        Log("Wrong Message! Expected 'Establish Connection' got <", message, ">\n");
         Drop(lobby, slot, generation);
         return;
     }
-    Log("now receiving connection extablish <", *message, ">\n");
+    Log("now receiving connection extablish <", message, ">\n");
 
     std::lock_guard<std::mutex> hold(lobby.lock);
-    User &user = lobby.users.users[static_cast<std::size_t>(slot)];
-    if (user.generation != generation)
+    if (lobby.users.users[static_cast<std::size_t>(slot)].generation != generation)
         return;
-    user.name = message->substr(2);
-    ++lobby.users.total;
-    user.tcpPort = TcpPortBase + slot;
-    user.inTransition = false;
+    EstablishUser(lobby.users, slot, message.substr(2));
     if (!StartThread([&lobby, slot, generation] { user_reconnect(lobby, slot, generation); }))
         lobby.users.DropUser(slot, generation);
 }
 } // namespace
 
-void connection_detect(Lobby &lobby, SharedSocket setupSocket)
+void connection_detect(Lobby &lobby, net::SharedSocket setupSocket)
 {
     for (;;)
     {
-        Net::Address peer;
-        SharedSocket connection = AdoptSocket(Net::Accept(setupSocket->Get(), &peer, -1));
+        net::Address peer;
+        net::SharedSocket connection = net::Share(net::Accept(setupSocket->Get(), &peer, -1));
         if (!connection)
         {
             Log("Error:  Unable to accept connection!\n");
@@ -161,8 +125,8 @@ struct Handshake
     int id = -1;
     int tcpPort = 0;
     std::string name;
-    SharedSocket setupConnection;
-    Net::Address setupPeer;
+    net::SharedSocket setupConnection;
+    net::Address setupPeer;
 };
 
 // What user_reconnect needs from the record, copied under the lock; false for a dropped user.
@@ -182,19 +146,19 @@ bool ReadHandshake(Lobby &lobby, int slot, std::uint64_t generation, Handshake &
 
 // Binds and listens on the user's own port before the client is told it, so that a quick client
 // is never refused and a port that cannot be had is never announced.
-SharedSocket ListenOnOwnPort(Lobby &lobby, int slot, std::uint64_t generation,
-                             const Handshake &handshake)
+net::SharedSocket ListenOnOwnPort(Lobby &lobby, int slot, std::uint64_t generation,
+                                  const Handshake &handshake)
 {
-    SharedSocket listener = AdoptSocket(Net::OpenTcp());
+    net::SharedSocket listener = net::Share(net::OpenTcp());
     if (listener)
-        Net::AllowRebind(listener->Get());
-    if (!listener || !Net::Bind(listener->Get(), handshake.tcpPort))
+        net::AllowRebind(listener->Get());
+    if (!listener || !net::Bind(listener->Get(), net::AnyInterface(handshake.tcpPort)))
     {
         Log("Error:  Unable to bind socket to individual user! <", handshake.id, ">\n");
         Drop(lobby, slot, generation);
         return nullptr;
     }
-    if (!Net::Listen(listener->Get(), UserBacklog))
+    if (!net::Listen(listener->Get(), UserBacklog))
     {
         Log("Error:  Unable to listen on single users socket! <", handshake.id, ">\n");
         Drop(lobby, slot, generation);
@@ -212,7 +176,7 @@ SharedSocket ListenOnOwnPort(Lobby &lobby, int slot, std::uint64_t generation,
 // The user's own connection takes the place of its setup connection, and its loop and sender
 // start; false for a user dropped meanwhile.
 bool StartServing(Lobby &lobby, int slot, std::uint64_t generation, const Handshake &handshake,
-                  const SharedSocket &connection, const Net::Address &peer)
+                  const net::SharedSocket &connection, const net::Address &peer)
 {
     std::lock_guard<std::mutex> hold(lobby.lock);
     User &user = lobby.users.users[static_cast<std::size_t>(slot)];
@@ -240,20 +204,18 @@ void user_reconnect(Lobby &lobby, int slot, std::uint64_t generation)
     Handshake handshake;
     if (!ReadHandshake(lobby, slot, generation, handshake))
         return;
-    const SharedSocket listener = ListenOnOwnPort(lobby, slot, generation, handshake);
+    const net::SharedSocket listener = ListenOnOwnPort(lobby, slot, generation, handshake);
     if (!listener)
         return;
 
-    const std::string message = ServerMessage(RECONNECT_PORT) + std::to_string(handshake.tcpPort) +
-                                std::to_string(handshake.id);
+    const std::string message = protocol::ReconnectPortMessage(handshake.tcpPort, handshake.id);
     Log("sending the poor sucker this <", message, ">\n");
-    Net::Send(handshake.setupConnection->Get(), message.c_str(),
-              static_cast<int>(message.size() + 1));
+    protocol::SendFrame(handshake.setupConnection->Get(), message);
     Log("wainting for connection from userID: ", handshake.id, "\n");
     Log("Listining for reconnection to the final TCP socket!");
 
-    Net::Address peer;
-    const SharedSocket connection = AcceptOwnConnection(listener, handshake.setupPeer, peer);
+    net::Address peer;
+    const net::SharedSocket connection = AcceptOwnConnection(listener, handshake.setupPeer, peer);
     if (!connection)
     {
         Log("Error:  Unable to accept users connection! <", handshake.id, ">\n");

@@ -7,11 +7,23 @@
 namespace
 {
 std::mutex logLock;
+LogSink logSink = nullptr; // guarded by logLock
+} // namespace
+
+void SetLogSink(LogSink sink)
+{
+    std::lock_guard<std::mutex> hold(logLock);
+    logSink = sink;
 }
 
 void WriteLogEntry(const std::string &entry)
 {
     std::lock_guard<std::mutex> hold(logLock);
+    if (logSink != nullptr)
+    {
+        logSink(entry);
+        return;
+    }
     std::fwrite(entry.data(), 1, entry.size(), stdout);
     std::fflush(stdout);
 }

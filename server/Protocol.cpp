@@ -2,15 +2,19 @@
 // as one consistent state; replies are only queued here and sent by the user's sender.
 #include <server/Protocol.h>
 
-#include <server/Handshake.h>
 #include <server/Limits.h>
 #include <server/Log.h>
-#include <server/Message.h>
 #include <server/Sender.h>
 #include <server/Thread.h>
 
+#include <protocol/Frame.h>
+#include <protocol/Message.h>
+#include <protocol/ServerMessages.h>
+
 #include <optional>
 #include <vector>
+
+using namespace protocol;
 
 namespace
 {
@@ -31,7 +35,7 @@ Game *ActiveGame(Lobby &lobby, int g)
 void HandleUserList(Lobby &lobby, User &user)
 {
     Log("got a request for a user list\n");
-    QueueText(user, ServerMessage(USER_LIST));
+    QueueText(user, UserListHeaderMessage());
     if (user.game == nullptr)
         return;
     for (const User &other : lobby.users.users)
@@ -39,22 +43,19 @@ void HandleUserList(Lobby &lobby, User &user)
         if (!other.inUse || other.game != user.game)
             continue;
         Log("user #: ", other.id, " game Name: ", user.game->name, "\n");
-        std::string entry = ServerMessage(USER_LIST) + std::to_string(other.id) + other.name;
-        if (other.playerInfo)
-            entry += "\n" + *other.playerInfo;
-        QueueText(user, entry);
+        QueueText(user, UserListEntryMessage(other.id, other.name, other.playerInfo));
     }
 }
 
 void HandleGameList(Lobby &lobby, User &user)
 {
     Log("got a request for a game list\n");
-    QueueText(user, ServerMessage(GAME_LIST));
+    QueueText(user, GameListHeaderMessage());
     for (const Game &game : lobby.games.games)
     {
         if (!game.active)
             continue;
-        const std::string entry = ServerMessage(GAME_LIST) + std::to_string(game.index) + game.name;
+        const std::string entry = GameListEntryMessage(game.index, game.name);
         Log("outputing game info: ", entry, "\n");
         QueueText(user, entry);
     }
@@ -68,24 +69,18 @@ void HandleJoinGame(Lobby &lobby, User &user, const std::string &message)
     if (game == nullptr || game->AddUser(user) < 0)
     {
         Log("the user was refused for game ", g, "\n");
-        QueueText(user, ServerMessage(JOIN_GAME) + "n");
+        QueueText(user, JoinRefusedMessage());
         return;
     }
     Log("the user has joined the game", g, "\n");
-    QueueText(user, ServerMessage(JOIN_GAME) + "y" + static_cast<char>(game->capacity & 0xFF));
-}
-
-std::string PlayerInfoMessage(const User &player)
-{
-    return ServerMessage(PLAYER_INFO) + std::to_string(player.id) + player.name + "\n" +
-           player.playerInfo.value_or("") + "\n" + std::to_string(player.udpPort);
+    QueueText(user, JoinAcceptedMessage(game->capacity));
 }
 
 // A new UDP socket bound to the player's port; none when it cannot be bound.
-SharedSocket BindUdpPort(const User &player)
+net::SharedSocket BindUdpPort(const User &player)
 {
-    SharedSocket udpSocket = AdoptSocket(Net::OpenUdp());
-    if (!udpSocket || !Net::Bind(udpSocket->Get(), player.udpPort))
+    net::SharedSocket udpSocket = net::Share(net::OpenUdp());
+    if (!udpSocket || !net::Bind(udpSocket->Get(), net::AnyInterface(player.udpPort)))
         return nullptr;
     return udpSocket;
 }
@@ -93,7 +88,7 @@ SharedSocket BindUdpPort(const User &player)
 // Gives the player its UDP port and receiver: the socket bound for this start, or the one still
 // open from an earlier game, which keeps its receiver. False, after logging, when the port could
 // not be bound.
-bool OpenUdpPort(Lobby &lobby, User &player, const SharedSocket &bound)
+bool OpenUdpPort(Lobby &lobby, User &player, const net::SharedSocket &bound)
 {
     Log("sitting on UDP port: ", player.udpPort, " now for user: ", player.name, "\n");
     if (player.udpSocket)
@@ -105,7 +100,7 @@ bool OpenUdpPort(Lobby &lobby, User &player, const SharedSocket &bound)
     }
     const int id = player.id;
     const std::uint64_t generation = player.generation;
-    const Net::Address peer = player.peerAddress;
+    const net::Address peer = player.peerAddress;
     player.udpSocket = bound;
     player.queues.SetUdpSocket(bound);
     return StartThread([&lobby, id, generation, bound, peer]
@@ -115,19 +110,20 @@ bool OpenUdpPort(Lobby &lobby, User &player, const SharedSocket &bound)
 // Announces the map and every player to every player, then gives each player its UDP port.
 // The ports are bound before anything is announced, so a player that sends its first datagram
 // as soon as it reads its PLAYER_INFO never meets a closed port. A player whose port cannot be
-// bound is dropped when the walk reaches it, and the game stays in state 1; ports bound for the
+// bound is dropped when the walk reaches it, and the game stays readying; ports bound for the
 // players after it are closed again.
 void StartGame(Lobby &lobby, Game &game)
 {
-    std::vector<SharedSocket> bound(game.players.size());
+    std::vector<net::SharedSocket> bound(game.players.size());
     for (std::size_t p = 0; p < game.players.size(); ++p)
         if (game.players[p] != nullptr && game.players[p]->inUse && !game.players[p]->udpSocket)
             bound[p] = BindUdpPort(*game.players[p]);
 
-    game.BroadcastToGame(ServerMessage(GAME_START) + game.mapName);
+    game.BroadcastToGame(GameStartMessage(game.mapName));
     for (const User *player : game.players)
         if (player != nullptr && player->inUse)
-            game.BroadcastToGame(PlayerInfoMessage(*player));
+            game.BroadcastToGame(PlayerInfoMessage(
+                player->id, player->name, player->playerInfo.value_or(""), player->udpPort));
     for (std::size_t p = 0; p < game.players.size(); ++p)
     {
         User *player = game.players[p];
@@ -139,18 +135,18 @@ void StartGame(Lobby &lobby, Game &game)
             return;
         }
     }
-    game.state = 2;
+    game.state = Game::Running;
 }
 
 void HandleReady(Lobby &lobby, User &user, const std::string &message)
 {
     // A running game is not started again: its players keep the ports they play on.
-    if (user.game == nullptr || user.game->state == 2)
+    if (user.game == nullptr || user.game->state == Game::Running)
         return;
     Game &game = *user.game;
-    game.state = 1;
+    game.state = Game::Readying;
     user.playerInfo = message.substr(2);
-    user.state = 2;
+    user.state = User::Ready;
     if (game.AllReady())
         StartGame(lobby, game);
 }
@@ -166,7 +162,7 @@ void HandleLeaveGame(Lobby &lobby, User &user, const std::string &message)
 void HandleChat(Lobby &lobby, User &user, const std::string &message)
 {
     Log(message.substr(2));
-    if (user.state == 0)
+    if (user.state == User::InLobby)
         lobby.users.BroadcastToLobby(message);
     else
         user.game->BroadcastToGame(message);
@@ -269,18 +265,19 @@ void HandleMessage(Lobby &lobby, int slot, const std::string &message)
     }
 }
 
-void user_run(Lobby &lobby, int slot, std::uint64_t generation, SharedSocket connection)
+void user_run(Lobby &lobby, int slot, std::uint64_t generation, net::SharedSocket connection)
 {
+    FrameReader reader;
     for (;;)
     {
-        const std::optional<std::string> message = read_message(*connection);
+        const ReadResult read = reader.Read(connection->Get(), -1);
         std::lock_guard<std::mutex> hold(lobby.lock);
-        if (!message || UserIn(lobby, slot).generation != generation)
+        if (read.status != ReadStatus::Message || UserIn(lobby, slot).generation != generation)
         {
             Log("While running user we got some crazy response or connection severed!\n\n");
             lobby.users.DropUser(slot, generation);
             return;
         }
-        HandleMessage(lobby, slot, *message);
+        HandleMessage(lobby, slot, read.message);
     }
 }

@@ -2,6 +2,8 @@
 // it may send or its user is gone, so an idle server costs no CPU.
 #include <server/Queue.h>
 
+#include <protocol/Frame.h>
+
 namespace
 {
 // Bytes already sent are cut from the front once they are at least this many and at least half
@@ -14,8 +16,7 @@ constexpr std::size_t KeepCapacity = 65536;
 
 void TextBacklog::Append(const std::string &text)
 {
-    bytes += text;
-    bytes += '\0';
+    protocol::AppendFrame(bytes, text);
 }
 
 std::string TextBacklog::TakeFirst()
@@ -89,13 +90,13 @@ void UserQueues::QueueDatagram(const Datagram &datagram)
     changed.notify_all();
 }
 
-void UserQueues::SetUdpSocket(SharedSocket socket)
+void UserQueues::SetUdpSocket(net::SharedSocket socket)
 {
     std::lock_guard<std::mutex> hold(lock);
     udpSocket = std::move(socket);
 }
 
-void UserQueues::SetUdpPeerAddress(const Net::Address &address)
+void UserQueues::SetUdpPeerAddress(const net::Address &address)
 {
     std::lock_guard<std::mutex> hold(lock);
     udpPeerAddress = address;

@@ -5,9 +5,9 @@
 // be taken while the lobby lock is held, and nothing else is locked while it is held.
 #pragma once
 
+#include <net/Net.h>
+#include <net/Socket.h>
 #include <server/Limits.h>
-#include <server/Net.h>
-#include <server/SocketHandle.h>
 
 #include <array>
 #include <condition_variable>
@@ -104,8 +104,8 @@ public:
     {
         std::optional<std::string> text;
         std::optional<Datagram> datagram;
-        SharedSocket udpSocket;
-        Net::Address udpPeerAddress;
+        net::SharedSocket udpSocket;
+        net::Address udpPeerAddress;
     };
 
     // Starts serving the user of this generation with empty queues and datagrams held back.
@@ -119,9 +119,9 @@ public:
     // Past MaxDatagramBacklog the oldest waiting datagram is discarded.
     void QueueDatagram(const Datagram &datagram);
 
-    void SetUdpSocket(SharedSocket socket);
+    void SetUdpSocket(net::SharedSocket socket);
     // Where datagrams for the user go: the source of its last datagram, replaced whole.
-    void SetUdpPeerAddress(const Net::Address &address);
+    void SetUdpPeerAddress(const net::Address &address);
     // Datagrams are held back until the user's first datagram of its current game.
     void SetUdpActive(bool active);
 
@@ -140,6 +140,6 @@ private:
     TextBacklog textQueue;
     NodeQueue<Datagram> datagramQueue;
     bool udpActive = false;
-    SharedSocket udpSocket;
-    Net::Address udpPeerAddress;
+    net::SharedSocket udpSocket;
+    net::Address udpPeerAddress;
 };

@@ -3,10 +3,13 @@
 #include <server/Sender.h>
 
 #include <server/Limits.h>
+#include <server/LobbySteps.h>
 #include <server/Log.h>
 
+#include <protocol/Frame.h>
+
 void user_send(UserQueues &queues, std::uint64_t generation, std::string name,
-               SharedSocket connection)
+               net::SharedSocket connection)
 {
     for (;;)
     {
@@ -17,12 +20,11 @@ void user_send(UserQueues &queues, std::uint64_t generation, std::string name,
         if (pass.text)
         {
             Log(name, " is sent the following<", *pass.text, ">\n");
-            Net::Send(connection->Get(), pass.text->c_str(),
-                      static_cast<int>(pass.text->size() + 1));
+            protocol::SendFrame(connection->Get(), *pass.text);
         }
         if (pass.datagram && pass.udpSocket)
-            Net::SendTo(pass.udpSocket->Get(), pass.datagram->data(), DatagramSize,
-                        pass.udpPeerAddress);
+            net::SendTo(pass.udpSocket->Get(), pass.datagram->data(),
+                        static_cast<int>(DatagramSize), pass.udpPeerAddress);
     }
 }
 
@@ -35,32 +37,27 @@ bool IsDropped(Lobby &lobby, int id, std::uint64_t generation)
 }
 
 // Relays one datagram for the player, unless it has been dropped meanwhile.
-void Relay(Lobby &lobby, int id, std::uint64_t generation, const Datagram &datagram,
-           const Net::Address &from)
+void Relay(Lobby &lobby, int id, std::uint64_t generation, const Datagram &datagram, int received,
+           const net::Address &from)
 {
     std::lock_guard<std::mutex> hold(lobby.lock);
     User &user = lobby.users.users[static_cast<std::size_t>(id)];
-    if (user.generation != generation)
-        return;
-    user.queues.SetUdpPeerAddress(from);
-    if (user.game == nullptr)
-        return;
-    user.game->RelayDatagram(datagram, id);
-    user.queues.SetUdpActive(true);
+    if (user.generation == generation)
+        RelayDatagram(user, datagram, received, from);
 }
 } // namespace
 
-void udp_receive(Lobby &lobby, int id, std::uint64_t generation, SharedSocket udpSocket,
-                 Net::Address peer)
+void udp_receive(Lobby &lobby, int id, std::uint64_t generation, net::SharedSocket udpSocket,
+                 net::Address peer)
 {
     for (;;)
     {
         // A fresh buffer each time: a short datagram is relayed padded with zeros.
         Datagram datagram{};
-        Net::Address from;
-        const int received =
-            Net::ReceiveFrom(udpSocket->Get(), datagram.data(), DatagramSize, &from);
-        const int error = Net::LastError();
+        net::Address from;
+        const int received = net::ReceiveFrom(udpSocket->Get(), datagram.data(),
+                                              static_cast<int>(DatagramSize), &from);
+        const int error = net::LastError();
         // A shut-down socket and an empty datagram both read as 0 on POSIX; the drop tells them
         // apart. An empty datagram counts as a short one.
         if (received < 0 || (received == 0 && IsDropped(lobby, id, generation)))
@@ -68,8 +65,8 @@ void udp_receive(Lobby &lobby, int id, std::uint64_t generation, SharedSocket ud
             Log("this is what we got in the UDP thing ", error, "\n");
             return;
         }
-        if (received > DatagramSize || from.host != peer.host)
+        if (from.host != peer.host)
             continue;
-        Relay(lobby, id, generation, datagram, from);
+        Relay(lobby, id, generation, datagram, received, from);
     }
 }

@@ -36,7 +36,7 @@ int UserTable::AllocateUser()
 
 namespace
 {
-void ShutDownAndRelease(SharedSocket &socket)
+void ShutDownAndRelease(net::SharedSocket &socket)
 {
     if (socket)
         socket->Shutdown();
@@ -53,7 +53,7 @@ bool UserTable::DropUser(int slot, std::uint64_t userGeneration)
     user.inUse = false;
     user.inTransition = true;
     ++user.generation;
-    if (user.state != 0 && user.game != nullptr)
+    if (user.state != User::InLobby && user.game != nullptr)
         user.game->RemoveUser(user.id);
     // The sender ends at its next pass; threads blocked on a socket wake up when it is shut down,
     // and each closes it by letting go of its reference.
@@ -83,7 +83,7 @@ int UserTable::PrintUserList() const
 void UserTable::BroadcastToLobby(const std::string &text)
 {
     for (User &user : users)
-        if (user.inUse && !user.inTransition && user.state == 0)
+        if (user.inUse && !user.inTransition && user.state == User::InLobby)
             QueueText(user, text);
 }
 
@@ -96,7 +96,7 @@ void QueueText(User &user, const std::string &text)
     ShutDownIfCutOff(user, user.listenSocket);
 }
 
-void ShutDownIfCutOff(const User &user, const SharedSocket &connection)
+void ShutDownIfCutOff(const User &user, const net::SharedSocket &connection)
 {
     if (user.cutOff && connection)
         connection->Shutdown();

@@ -5,9 +5,9 @@
 // queues, which has its own lock. Every function here expects the caller to hold the lobby lock.
 #pragma once
 
-#include <server/Net.h>
+#include <net/Net.h>
+#include <net/Socket.h>
 #include <server/Queue.h>
-#include <server/SocketHandle.h>
 
 #include <cstdint>
 #include <optional>
@@ -18,10 +18,17 @@ struct Game;
 
 struct User
 {
+    enum State
+    {
+        InLobby,
+        Joined, // a player of its game
+        Ready,  // a player that has sent READY
+    };
+
     std::string name;
     std::optional<std::string> playerInfo;
     int id = -1;
-    int state = 0; // 0 in the lobby, 1 joined a game, 2 ready
+    State state = InLobby;
     Game *game = nullptr;
     bool inUse = false;
     // Being set up (until its establish message is accepted) or being dropped: not listed and
@@ -30,10 +37,10 @@ struct User
     UserQueues queues;
     int tcpPort = 0;
     int udpPort = 0;
-    SharedSocket tcpSocket;
-    SharedSocket udpSocket;
-    SharedSocket listenSocket;
-    Net::Address peerAddress;
+    net::SharedSocket tcpSocket;
+    net::SharedSocket udpSocket;
+    net::SharedSocket listenSocket;
+    net::Address peerAddress;
     // Changes when the slot is allocated and when it is dropped. A thread started for one user
     // keeps the generation it was started with and leaves the slot alone once it differs.
     std::uint64_t generation = 0;
@@ -64,4 +71,4 @@ struct UserTable
 // Queues a text for the user; a user whose backlog would overflow is cut off instead.
 void QueueText(User &user, const std::string &text);
 // Shuts the connection down now if the user has been cut off in the meantime.
-void ShutDownIfCutOff(const User &user, const SharedSocket &connection);
+void ShutDownIfCutOff(const User &user, const net::SharedSocket &connection);

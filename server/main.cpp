@@ -1,11 +1,11 @@
 // The lobby server: opens the setup port, starts the accept thread and prints the user list
 // whenever the number of users has changed. It runs until its process is ended.
+#include <net/Net.h>
+#include <net/Socket.h>
 #include <server/Handshake.h>
 #include <server/Limits.h>
 #include <server/Lobby.h>
 #include <server/Log.h>
-#include <server/Net.h>
-#include <server/SocketHandle.h>
 #include <server/Thread.h>
 
 #include <chrono>
@@ -14,34 +14,34 @@
 namespace
 {
 // The sockets layer and the listening setup socket; none, after logging why, on failure.
-SharedSocket StartListener()
+net::SharedSocket StartListener()
 {
-    switch (Net::Start())
+    switch (net::Start())
     {
-    case Net::StartResult::Unavailable:
+    case net::StartResult::Unavailable:
         Log("Error:  You need WinSock 2.2!\n");
         return nullptr;
-    case Net::StartResult::WrongVersion:
+    case net::StartResult::WrongVersion:
         Log("Error:  Wrong WinSock version!\n");
         return nullptr;
-    case Net::StartResult::Started:
+    case net::StartResult::Started:
         break;
     }
-    SharedSocket setupSocket = AdoptSocket(Net::OpenTcp());
+    net::SharedSocket setupSocket = net::Share(net::OpenTcp());
     if (setupSocket)
-        Net::AllowRebind(setupSocket->Get());
-    if (!setupSocket || !Net::Bind(setupSocket->Get(), SetupPort))
+        net::AllowRebind(setupSocket->Get());
+    if (!setupSocket || !net::Bind(setupSocket->Get(), net::AnyInterface(SetupPort)))
     {
         Log("Error:  Unable to bind socket for connection setup!\n");
         setupSocket.reset();
-        Net::Cleanup();
+        net::Cleanup();
         return nullptr;
     }
-    if (!Net::Listen(setupSocket->Get(), SetupBacklog))
+    if (!net::Listen(setupSocket->Get(), SetupBacklog))
     {
         Log("Error:  Unable to listen on connection setup socket!\n");
         setupSocket.reset();
-        Net::Cleanup();
+        net::Cleanup();
         return nullptr;
     }
     return setupSocket;
@@ -57,7 +57,7 @@ int UserCount(Lobby &lobby)
 int main()
 {
     Log("Initializing socket connection: ports# <", SetupPort, "> connection setup\n");
-    const SharedSocket setupSocket = StartListener();
+    const net::SharedSocket setupSocket = StartListener();
     if (!setupSocket)
         return 1;
     Log("done.\n");

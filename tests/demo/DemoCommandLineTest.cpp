@@ -1,11 +1,11 @@
 // The demo's command line: what it refuses, and that a missing asset is reported rather than
 // drawn without.
+#include <ChildProcess.h>
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 namespace
 {
@@ -18,17 +18,8 @@ struct DemoRun
 
 DemoRun RunDemo(const std::string &arguments)
 {
-    const std::string command = std::string(ENGINE_DEMO) + " " + arguments + " 2>&1";
-    DemoRun run{-1, {}};
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        run.output += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const ProgramResult run = RunProgram(Words(std::string(ENGINE_DEMO) + " " + arguments));
+    return {run.exitCode, run.out + run.err};
 }
 
 TEST(DemoCommandLine, HelpDescribesTheOptionsAndKeys)

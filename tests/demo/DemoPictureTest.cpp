@@ -5,6 +5,8 @@
 #include "Layout.h"
 #include "Picture.h"
 
+#include <ChildProcess.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,9 +40,8 @@ Picture Render(const std::string &name, const std::string &options)
     // Test programs run side by side: each writes pictures of its own.
     const std::string out =
         testing::TempDir() + "demo-" + name + "-" + std::to_string(getpid()) + ".png";
-    const std::string command =
-        std::string(ENGINE_DEMO) + " --headless --out " + out + " " + options + " > /dev/null";
-    if (std::system(command.c_str()) != 0)
+    if (RunProgram(Words(std::string(ENGINE_DEMO) + " --headless --out " + out + " " + options))
+            .exitCode != 0)
         return {};
     Picture picture = LoadPicture(out);
     std::remove(out.c_str());

@@ -3,6 +3,8 @@
 // ImageMagick. Built on POSIX systems only.
 #include "TgaFiles.h"
 
+#include <ChildProcess.h>
+
 #include <Engine/assets/Texture.h>
 
 #include <gtest/gtest.h>
@@ -148,7 +150,8 @@ Bytes ReadWholeFile(const std::string &path)
 
 void RunCommand(const std::string &command)
 {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ProgramResult run = RunProgram(Words(command));
+    ASSERT_EQ(run.exitCode, 0) << command << "\n" << run.err;
 }
 
 const unsigned SourceWidth = 23;

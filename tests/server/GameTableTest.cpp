@@ -2,6 +2,7 @@
 // reused, what damage sends and when it takes a player out, and who receives a relay.
 #include <server/GameTable.h>
 #include <server/Limits.h>
+#include <server/LobbySteps.h>
 #include <server/UserTable.h>
 
 #include <gtest/gtest.h>
@@ -16,10 +17,8 @@ User &Establish(UserTable &table)
 {
     const int slot = table.AllocateUser();
     EXPECT_GE(slot, 0);
-    User &user = table.users[static_cast<std::size_t>(slot)];
-    user.inTransition = false;
-    ++table.total;
-    return user;
+    EstablishUser(table, slot, "user" + std::to_string(slot));
+    return table.users[static_cast<std::size_t>(slot)];
 }
 
 class GameTableTest : public testing::Test
@@ -64,14 +63,14 @@ TEST_F(GameTableTest, AddUserRefusesAFullGameAndOneNoLongerOpen)
         const char *what;
         int capacity;
         int playersBefore;
-        int state;
+        Game::State state;
         int expectedSlot;
     };
     const Case cases[] = {
-        {"open with room", 2, 1, 0, 1},
-        {"full", 2, 2, 0, -1},
-        {"readying", 3, 1, 1, -1},
-        {"running", 3, 1, 2, -1},
+        {"open with room", 2, 1, Game::OpenToJoins, 1},
+        {"full", 2, 2, Game::OpenToJoins, -1},
+        {"readying", 3, 1, Game::Readying, -1},
+        {"running", 3, 1, Game::Running, -1},
     };
     for (const Case &c : cases)
     {
@@ -83,7 +82,7 @@ TEST_F(GameTableTest, AddUserRefusesAFullGameAndOneNoLongerOpen)
         game.state = c.state;
         User &late = ::Establish(table);
         EXPECT_EQ(game.AddUser(late), c.expectedSlot) << c.what;
-        EXPECT_EQ(late.state, c.expectedSlot < 0 ? 0 : 1) << c.what;
+        EXPECT_EQ(late.state, c.expectedSlot < 0 ? User::InLobby : User::Joined) << c.what;
         EXPECT_EQ(late.game, c.expectedSlot < 0 ? nullptr : &game) << c.what;
     }
 }
@@ -100,7 +99,7 @@ TEST_F(GameTableTest, LowestFreeSlotsAreReusedForPlayersAndGames)
     EXPECT_TRUE(first.RemoveUser(b.id));
     EXPECT_FALSE(first.RemoveUser(b.id));
     EXPECT_EQ(first.playerCount, 2);
-    first.state = 0;
+    first.state = Game::OpenToJoins;
     User &d = Establish();
     EXPECT_EQ(first.AddUser(d), 1);
 
@@ -111,6 +110,7 @@ TEST_F(GameTableTest, LowestFreeSlotsAreReusedForPlayersAndGames)
     for (User *player : {&a, &c, &d})
         first.RemoveUser(player->id);
     EXPECT_FALSE(first.active) << "the last player's leaving ends the game";
+    EXPECT_TRUE(TablesAgree(users, games));
     EXPECT_EQ(games.CreateGame(2, "again", "map"), 0);
 }
 
@@ -145,7 +145,8 @@ TEST_F(GameTableTest, DamageIsBroadcastWithTheHealthByteAndTakesOutAtZeroOrBelow
             EXPECT_EQ(NextText(other), header + c.healthBytes[i]) << c.what;
         }
         EXPECT_EQ(target.game != nullptr, c.stillPlaying) << c.what;
-        EXPECT_EQ(target.state, c.stillPlaying ? 1 : 0) << c.what;
+        EXPECT_EQ(target.state, c.stillPlaying ? User::Joined : User::InLobby) << c.what;
+        EXPECT_TRUE(TablesAgree(users, games)) << c.what;
         users.DropUser(target.id, target.generation);
         users.DropUser(other.id, other.generation);
     }
@@ -184,14 +185,17 @@ TEST_F(GameTableTest, BroadcastsReachEstablishedPlayersOnlyAndRelaysSkipTheSende
 
     Datagram datagram{};
     datagram[0] = 42;
-    sender.queues.SetUdpActive(true);
     receiver.queues.SetUdpActive(true);
-    game.RelayDatagram(datagram, sender.id);
+    RelayDatagram(sender, datagram, static_cast<int>(DatagramSize) + 1, {}); // dropped
+    RelayDatagram(sender, datagram, static_cast<int>(DatagramSize), {});
     UserQueues::Pass pass;
     QueueText(receiver, "marker");
     ASSERT_TRUE(receiver.queues.NextPass(receiver.generation, pass));
     ASSERT_TRUE(pass.datagram);
     EXPECT_EQ((*pass.datagram)[0], 42);
+    QueueText(receiver, "marker");
+    ASSERT_TRUE(receiver.queues.NextPass(receiver.generation, pass));
+    EXPECT_FALSE(pass.datagram) << "the datagram that was too long was relayed";
     QueueText(sender, "marker");
     ASSERT_TRUE(sender.queues.NextPass(sender.generation, pass));
     EXPECT_FALSE(pass.datagram);

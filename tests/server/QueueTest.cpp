@@ -72,7 +72,7 @@ TEST_F(QueueTest, DatagramsWaitUntilTheUserIsActiveAndKeepTheirOrder)
     EXPECT_EQ(held.text, std::string("marker"));
     EXPECT_FALSE(held.datagram);
 
-    Net::Address peer;
+    net::Address peer;
     peer.host = 0x7F000001;
     peer.port = 4000;
     queues.SetUdpPeerAddress(peer);

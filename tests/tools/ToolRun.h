@@ -2,6 +2,8 @@
 // they write.
 #pragma once
 
+#include <ChildProcess.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,12 +11,7 @@
 #include <string>
 #include <vector>
 
-struct ToolResult
-{
-    int exitCode;
-    std::string out; // standard output
-    std::string err; // standard error
-};
+using ToolResult = ProgramResult;
 
 // Runs program with args (no shell involved), standard output and error captured.
 ToolResult RunTool(const std::string &program, const std::vector<std::string> &args);

@@ -1,11 +1,7 @@
 // Shared set-up and checks of the integration tests.
 #include "ServerFixture.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using lobby::Connection;
 using lobby::LobbyClient;
@@ -89,40 +85,17 @@ std::unique_ptr<LobbyClient> ServerTest::Connect(const std::string &name,
 Connection ServerTest::Open(int port, const std::string &localHost)
 {
     std::string error;
-    lobby::Socket socket =
-        lobby::Socket::ConnectTcp({"127.0.0.1", port}, localHost, ReplyMs, 0, error);
+    net::Address server;
+    EXPECT_TRUE(net::Resolve("127.0.0.1", port, server, error)) << error;
+    net::Socket socket = net::ConnectTcp(server, localHost, ReplyMs, 0, error);
     EXPECT_TRUE(socket.IsOpen()) << "port " << port << ": " << error;
     return Connection(std::move(socket));
 }
 
 void ServerTest::StartGame(const std::vector<LobbyClient *> &players, int gameSlot)
 {
-    const int capacity = std::max<int>(2, static_cast<int>(players.size()));
-    LobbyClient &creator = *players.front();
-    ASSERT_TRUE(creator.CreateGame("match", "arena", capacity));
-    ASSERT_NO_FATAL_FAILURE(ExpectNothingQueued(creator));
-    for (std::size_t i = 1; i < players.size(); ++i)
-    {
-        ASSERT_TRUE(players[i]->JoinGame(gameSlot));
-        ASSERT_EQ(Next(*players[i]), std::string("\x02\x06y") + static_cast<char>(capacity));
-    }
-    for (LobbyClient *player : players)
-    {
-        ASSERT_TRUE(player->OpenUdp()) << player->Error();
-        ASSERT_TRUE(player->Ready("ready"));
-    }
-    for (LobbyClient *player : players)
-    {
-        ASSERT_EQ(Next(*player), "\x02\x10"
-                                 "arena");
-        for (LobbyClient *each : players)
-        {
-            const lobby::Event info = lobby::ParseEvent(Next(*player));
-            ASSERT_TRUE(std::holds_alternative<lobby::PlayerInfo>(info));
-            EXPECT_EQ(std::get<lobby::PlayerInfo>(info).id, each->Id());
-            EXPECT_EQ(std::get<lobby::PlayerInfo>(info).udpPort, each->UdpPort());
-        }
-    }
+    const std::string failure = ::StartGame(players, gameSlot);
+    ASSERT_TRUE(failure.empty()) << failure;
 }
 
 std::string Next(LobbyClient &client, int timeoutMs)
@@ -195,28 +168,13 @@ unsigned SequenceOf(const std::string &datagram)
 }
 
 PortHolder::PortHolder(Kind kind, int port)
+    : socket_(kind == Kind::Tcp ? net::OpenTcp() : net::OpenUdp())
 {
-    handle_ = socket(AF_INET, kind == Kind::Tcp ? SOCK_STREAM : SOCK_DGRAM, 0);
     // An earlier test's connections may linger on the TCP port; a listener still blocks the
     // server's bind. A UDP port shared by two reusing sockets would not be blocked at all.
-    const int reuse = kind == Kind::Tcp ? 1 : 0;
-    setsockopt(handle_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(handle_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
-        (kind == Kind::Tcp && listen(handle_, 1) != 0))
-    {
-        close(handle_);
-        handle_ = -1;
-    }
-}
-
-PortHolder::~PortHolder()
-{
-    if (handle_ >= 0)
-    {
-        close(handle_);
-    }
+    if (kind == Kind::Tcp)
+        net::AllowRebind(socket_.Get());
+    if (!net::Bind(socket_.Get(), net::AnyInterface(port)) ||
+        (kind == Kind::Tcp && !net::Listen(socket_.Get(), 1)))
+        socket_.Close();
 }

@@ -2,19 +2,21 @@
 // binds them again at once), clients that speak through the client library, and shared checks.
 #pragma once
 
-#include "ServerProcess.h"
+#include <CaseLabel.h>
+#include <LobbyScenario.h>
+#include <ServerProcess.h>
 
 #include <client/LobbyClient.h>
+#include <net/Socket.h>
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
-constexpr int ReplyMs = 5000;  // anything the server is expected to send
-constexpr int QuietMs = 300;   // how long to listen when nothing may arrive
-constexpr int BoundMs = 10000; // well past the server's 3 s limits
+constexpr int ReplyMs = ScenarioReplyMs; // anything the server is expected to send
+constexpr int QuietMs = 300;             // how long to listen when nothing may arrive
+constexpr int BoundMs = 10000;           // well past the server's 3 s limits
 
 // What the server logs when a user's connection fails or sends what it cannot read.
 inline const std::string ConnectionLost =
@@ -35,7 +37,8 @@ protected:
     lobby::Connection Open(int port, const std::string &localHost = "");
 
     // Creates a game of capacity players.size() (the first player creates it, the others join),
-    // opens every player's datagram socket, makes everyone ready and reads the start messages.
+    // opens every player's datagram socket, makes everyone ready and reads the start messages,
+    // each of them checked.
     void StartGame(const std::vector<lobby::LobbyClient *> &players, int gameSlot = 0);
 
     // A round trip through the user's own message loop: everything the server queued to the user
@@ -72,26 +75,10 @@ public:
         Udp,
     };
     PortHolder(Kind kind, int port);
-    ~PortHolder();
     PortHolder(const PortHolder &) = delete;
     PortHolder &operator=(const PortHolder &) = delete;
-    bool Holds() const { return handle_ >= 0; }
+    bool Holds() const { return socket_.IsOpen(); }
 
 private:
-    int handle_ = -1;
+    net::Socket socket_;
 };
-
-// Tables of cases: each case has a label, which names the test and is what a failure prints.
-struct ByLabel
-{
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case> &info) const
-    {
-        return info.param.label;
-    }
-};
-
-template <typename Case> auto operator<<(std::ostream &out, const Case &c) -> decltype(c.label, out)
-{
-    return out << c.label;
-}

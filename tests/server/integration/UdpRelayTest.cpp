@@ -7,9 +7,7 @@
 #include <optional>
 #include <thread>
 
-using lobby::IoStatus;
 using lobby::LobbyClient;
-using lobby::Socket;
 
 namespace
 {
@@ -63,16 +61,17 @@ TEST_F(UdpRelayTest, AnotherHostCanNeitherSendNorRedirect)
 {
     ASSERT_NO_FATAL_FAILURE(Activate());
     std::string error;
-    Socket intruder = Socket::BindUdp("127.0.0.2", 0, error);
+    net::Socket intruder = net::BindUdp("127.0.0.2", 0, error);
     ASSERT_TRUE(intruder.IsOpen()) << error;
-    ASSERT_TRUE(intruder.SendTo(Datagram(666, 'x'), {"127.0.0.1", bob_->UdpPort()}));
+    net::Address bobsPort;
+    ASSERT_TRUE(net::Resolve("127.0.0.1", bob_->UdpPort(), bobsPort, error)) << error;
+    const std::string fake = Datagram(666, 'x');
+    ASSERT_TRUE(net::SendTo(intruder.Get(), fake.data(), static_cast<int>(fake.size()), bobsPort));
     std::this_thread::sleep_for(SettleTime);
 
     ASSERT_TRUE(alice_->SendDatagram(Datagram(1, 'a')));
     EXPECT_EQ(NextDatagram(*bob_), Datagram(1, 'a'));
-    char buffer[64];
-    EXPECT_EQ(intruder.ReceiveFrom(buffer, sizeof buffer, QuietMs, nullptr).status,
-              IoStatus::Timeout)
+    EXPECT_FALSE(net::WaitReadable(intruder.Get(), QuietMs))
         << "bob's datagrams went to the other host";
     ASSERT_TRUE(bob_->SendDatagram(Datagram(2, 'b')));
     EXPECT_EQ(NextDatagram(*alice_), Datagram(2, 'b')) << "the other host's datagram was relayed";

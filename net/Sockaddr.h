@@ -1,20 +1,24 @@
-// Conversions between the sockets layer's Address and the system's IPv4 socket address, the same
-// on both systems once their headers are in.
+// The system's socket headers and the conversions between Address and the system's IPv4 socket
+// address, the same on both systems once their headers are in. Internal to net/.
 #pragma once
 
-#include <server/Net.h>
+#include <net/Net.h>
 
-#if defined(_WIN32)
+#ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <winsock2.h>
+
+#include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #endif
 
-namespace Net
+namespace net
 {
 inline sockaddr_in ToSockaddr(const Address &address)
 {
@@ -32,4 +36,10 @@ inline Address FromSockaddr(const sockaddr_in &address)
     result.port = ntohs(address.sin_port);
     return result;
 }
-} // namespace Net
+} // namespace net
+
+namespace net
+{
+// The system's words for a failed name look-up's result code.
+std::string ResolveErrorText(int code);
+} // namespace net

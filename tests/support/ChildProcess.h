@@ -1,6 +1,6 @@
-// A program under test run as a child process: its standard output and standard error collected
-// by reader threads, its standard input fed by the test (or /dev/null), waits on the output, and
-// a stop that always reaps the process.
+// The one way the tests and the benchmarks run a program: as a child process, its standard output
+// and standard error collected by reader threads, its standard input fed by the caller (or
+// /dev/null), waits on the output, and a stop that always reaps the process.
 #pragma once
 
 #include <condition_variable>
@@ -49,6 +49,8 @@ public:
     // The wait status, and the exit code it holds (-1 when a signal ended the child).
     int ExitStatus() const { return exitStatus_; }
     int ExitCode() const;
+    // The most memory the child ever had resident, in KiB, once it has been reaped.
+    long PeakResidentKiB() const { return peakResidentKiB_; }
 
 private:
     // Keeps reading one pipe until its writer is gone, or until Stop says the process is reaped
@@ -59,6 +61,7 @@ private:
     int input_ = -1;
     bool exitedEarly_ = false;
     int exitStatus_ = 0;
+    long peakResidentKiB_ = -1;
     mutable std::mutex mutex_;
     mutable std::condition_variable grown_;
     std::string output_;
@@ -69,8 +72,21 @@ private:
     std::thread errorReader_;
 };
 
-// The words of a command line kept in an environment variable (e.g. "wine /path/server.exe"),
-// split at blanks; empty when the variable is not set.
+struct ProgramResult
+{
+    int exitCode;    // -1 when it could not start, or a signal ended it
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+// Runs the program command[0] with the other words as its arguments (no shell involved) to its
+// end, which it must reach within timeoutMs (it is stopped otherwise, and counts as failed).
+ProgramResult RunProgram(const std::vector<std::string> &command, int timeoutMs = 120000);
+
+// The words of a command line, split at blanks (no quoting).
+std::vector<std::string> Words(const std::string &commandLine);
+// The words of a command line kept in an environment variable (e.g. "wine /path/server.exe");
+// empty when the variable is not set.
 std::vector<std::string> CommandFromEnvironment(const char *variable);
 
 // How often text occurs in an output, counting non-overlapping occurrences.

@@ -1,44 +1,16 @@
-// Request encoding and server-message parsing. Decimal fields are unseparated from the text that
-// follows them, so ids are read as one digit and ports as four.
-#include "client/Messages.h"
+// Server-message parsing. Decimal fields are unseparated from the text that follows them, so ids
+// are read as one digit and ports as four.
+#include <protocol/Events.h>
+
+#include <protocol/Message.h>
 
 #include <cctype>
+#include <cstdint>
 
-namespace lobby
+namespace protocol
 {
 namespace
 {
-
-std::string Header(MessageCategory category, MessageType type)
-{
-    return {static_cast<char>(category), static_cast<char>(type)};
-}
-
-std::string Request(MessageType type, std::string_view fields = {})
-{
-    return Header(FROM_CLIENT, type).append(fields);
-}
-
-char RawByte(int value)
-{
-    return static_cast<char>(static_cast<std::uint8_t>(value & 0xFF));
-}
-
-// The terminator reads as a 0 byte, so trailing 0 raw bytes need not (and cannot) be sent.
-std::string WithoutTrailingZeros(std::string message)
-{
-    while (message.size() > 2 && message.back() == '\0')
-    {
-        message.pop_back();
-    }
-    return message;
-}
-
-int SignedByte(std::string_view message, std::size_t index)
-{
-    return index < message.size() ? static_cast<std::int8_t>(message[index]) : 0;
-}
-
 bool IsDigit(char c)
 {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
@@ -146,7 +118,7 @@ std::optional<Event> ParseDamage(std::string_view message)
     {
         return std::nullopt;
     }
-    return Damage{SignedByte(message, 2) - 1, SignedByte(message, 3)};
+    return Damage{ByteAt(message, 2) - 1, ByteAt(message, 3)};
 }
 
 std::optional<Event> ParseServerMessage(std::string_view message)
@@ -175,63 +147,9 @@ std::optional<Event> ParseServerMessage(std::string_view message)
 
 } // namespace
 
-std::string EncodeEstablishConnection(std::string_view name)
-{
-    return Request(ESTABLISH_CONNECTION, name);
-}
-
-std::string EncodeUserList()
-{
-    return Request(USER_LIST);
-}
-
-std::string EncodeGameList()
-{
-    return Request(GAME_LIST);
-}
-
-std::string EncodeJoinGame(int gameSlot)
-{
-    return WithoutTrailingZeros(Request(JOIN_GAME, std::string(1, RawByte(gameSlot))));
-}
-
-std::string EncodeReady(std::string_view playerText)
-{
-    return Request(READY, playerText);
-}
-
-std::string EncodeLeaveGame(int gameSlot)
-{
-    return WithoutTrailingZeros(Request(LEAVE_GAME, std::string(1, RawByte(gameSlot))));
-}
-
-std::string EncodeChat(std::string_view text)
-{
-    return Request(CHAT, text);
-}
-
-std::string EncodeQuit()
-{
-    return Request(QUIT);
-}
-
-std::string EncodeCreateGame(std::string_view gameName, std::string_view mapName, int capacity)
-{
-    std::string fields(1, RawByte(capacity - 1));
-    fields.append(gameName).append("\n").append(mapName);
-    return Request(CREATE_GAME, fields);
-}
-
-std::string EncodeDamage(int targetId, int amount)
-{
-    return WithoutTrailingZeros(
-        Request(DAMAGE, std::string{RawByte(targetId + 1), RawByte(amount)}));
-}
-
 Event ParseEvent(std::string_view message)
 {
-    if (message.size() >= 2 && message[0] == static_cast<char>(FROM_CLIENT) &&
-        message[1] == static_cast<char>(CHAT))
+    if (message.size() >= 2 && Is(message, FROM_CLIENT, CHAT))
     {
         return Chat{std::string(message.substr(2))};
     }
@@ -245,4 +163,4 @@ Event ParseEvent(std::string_view message)
     return Unknown{std::string(message)};
 }
 
-} // namespace lobby
+} // namespace protocol

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,12 @@ bool HasExited(pid_t pid)
 std::vector<std::string> CommandFromEnvironment(const char *variable)
 {
     const char *command = std::getenv(variable);
-    std::istringstream words(command != nullptr ? command : "");
+    return Words(command != nullptr ? command : "");
+}
+
+std::vector<std::string> Words(const std::string &commandLine)
+{
+    std::istringstream words(commandLine);
     std::vector<std::string> parts;
     for (std::string word; words >> word;)
     {
@@ -246,7 +252,9 @@ void ChildProcess::Stop()
     }
     // The group id stays reserved until the leader is reaped, so this reaches only our processes.
     kill(-pid_, SIGKILL);
-    waitpid(pid_, &exitStatus_, 0);
+    rusage usage{};
+    wait4(pid_, &exitStatus_, 0, &usage);
+    peakResidentKiB_ = usage.ru_maxrss;
     pid_ = -1;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -275,6 +283,17 @@ bool ChildProcess::WaitForOutput(const std::string &text, int timeoutMs, int occ
     return WaitUntil([&](const std::string &output)
                      { return Occurrences(output, text) >= occurrences; },
                      timeoutMs);
+}
+
+ProgramResult RunProgram(const std::vector<std::string> &command, int timeoutMs)
+{
+    ChildProcess child;
+    std::string error;
+    if (!child.Start(command, false, error))
+        return {-1, "", error};
+    const bool ended = child.WaitForExit(timeoutMs);
+    child.Stop();
+    return {ended ? child.ExitCode() : -1, child.Output(), child.ErrorOutput()};
 }
 
 int Occurrences(const std::string &output, const std::string &text)

@@ -1,0 +1,68 @@
+// Request encoding.
+#include <protocol/ClientMessages.h>
+
+#include <protocol/Message.h>
+
+namespace protocol
+{
+namespace
+{
+std::string Request(MessageType type, std::string_view fields = {})
+{
+    return Compose(FROM_CLIENT, type, fields);
+}
+} // namespace
+
+std::string EncodeEstablishConnection(std::string_view name)
+{
+    return Request(ESTABLISH_CONNECTION, name);
+}
+
+std::string EncodeUserList()
+{
+    return Request(USER_LIST);
+}
+
+std::string EncodeGameList()
+{
+    return Request(GAME_LIST);
+}
+
+std::string EncodeJoinGame(int gameSlot)
+{
+    return WithoutTrailingZeros(Request(JOIN_GAME, std::string(1, RawByte(gameSlot))));
+}
+
+std::string EncodeReady(std::string_view playerText)
+{
+    return Request(READY, playerText);
+}
+
+std::string EncodeLeaveGame(int gameSlot)
+{
+    return WithoutTrailingZeros(Request(LEAVE_GAME, std::string(1, RawByte(gameSlot))));
+}
+
+std::string EncodeChat(std::string_view text)
+{
+    return Request(CHAT, text);
+}
+
+std::string EncodeQuit()
+{
+    return Request(QUIT);
+}
+
+std::string EncodeCreateGame(std::string_view gameName, std::string_view mapName, int capacity)
+{
+    std::string fields(1, RawByte(capacity - 1));
+    fields.append(gameName).append("\n").append(mapName);
+    return Request(CREATE_GAME, fields);
+}
+
+std::string EncodeDamage(int targetId, int amount)
+{
+    return WithoutTrailingZeros(
+        Request(DAMAGE, std::string{RawByte(targetId + 1), RawByte(amount)}));
+}
+} // namespace protocol

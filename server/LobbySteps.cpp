@@ -1,0 +1,69 @@
+// The establish and relay steps and the agreement of the tables.
+#include <server/LobbySteps.h>
+
+#include <server/Limits.h>
+
+#include <algorithm>
+
+void EstablishUser(UserTable &users, int slot, const std::string &name)
+{
+    User &user = users.users[static_cast<std::size_t>(slot)];
+    user.name = name;
+    ++users.total;
+    user.tcpPort = TcpPortBase + slot;
+    user.inTransition = false;
+}
+
+void RelayDatagram(User &player, const Datagram &datagram, int received, const net::Address &from)
+{
+    if (received > static_cast<int>(DatagramSize))
+        return;
+    player.queues.SetUdpPeerAddress(from);
+    if (player.game == nullptr)
+        return;
+    player.game->RelayDatagram(datagram, player.id);
+    player.queues.SetUdpActive(true);
+}
+
+namespace
+{
+bool PlayerAgrees(const User &user)
+{
+    if ((user.game == nullptr) != (user.state == User::InLobby))
+        return false;
+    if (user.game == nullptr)
+        return true;
+    const std::vector<User *> &players = user.game->players;
+    return user.inUse && user.game->active &&
+           std::count(players.begin(), players.end(), &user) == 1;
+}
+
+bool GameAgrees(const Game &game)
+{
+    if (!game.active)
+        return true;
+    if (static_cast<int>(game.players.size()) != game.capacity)
+        return false;
+    const long seated = game.capacity - std::count(game.players.begin(), game.players.end(),
+                                                   static_cast<User *>(nullptr));
+    if (seated != game.playerCount || seated <= 0)
+        return false;
+    return std::all_of(game.players.begin(), game.players.end(),
+                       [&](const User *player)
+                       { return player == nullptr || player->game == &game; });
+}
+} // namespace
+
+bool TablesAgree(const UserTable &users, const GameTable &games)
+{
+    int established = 0;
+    for (const User &user : users.users)
+    {
+        if (user.inUse && !user.inTransition)
+            ++established;
+        if (!PlayerAgrees(user))
+            return false;
+    }
+    return established == users.total &&
+           std::all_of(games.games.begin(), games.games.end(), GameAgrees);
+}
