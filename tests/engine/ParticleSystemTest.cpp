@@ -7,7 +7,9 @@
 #include <Engine/platform/GL.h>
 #include <Engine/scene/ParticleSystem.h>
 
+#include <CaseLabel.h>
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -196,7 +198,7 @@ namespace
 {
 struct ClampCase
 {
-    const char *name;
+    const char *label;
     std::function<void(CEng_Particle_System &)> configure;
     std::function<float(const CEng_Particle &)> read;
     float expected;
@@ -206,10 +208,6 @@ class ParticleClampTest : public ::testing::TestWithParam<ClampCase>
 {
 };
 
-void PrintTo(const ClampCase &clamp, std::ostream *out)
-{
-    *out << clamp.name;
-}
 } // namespace
 
 TEST_P(ParticleClampTest, BirthValuesAreClamped)
@@ -252,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.Set_Speed(-5);
                   },
                   [](const CEng_Particle &p) { return p.Velocity.x; }, 0}),
-    [](const ::testing::TestParamInfo<ClampCase> &info) { return info.param.name; });
+    ByLabel());
 
 TEST(ParticleBirthTest, UsesTwentySevenDrawsInTheirOrder)
 {

@@ -6,6 +6,8 @@
 #include <Engine/scene/Box.h>
 #include <Engine/scene/Frame.h>
 
+#include <CaseLabel.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -84,7 +86,7 @@ struct Sample
 
 struct TurnCase
 {
-    const char *name;
+    const char *label;
     float sizeX, sizeY;
     float vx, vy, vz; // AngularVelocity
     std::vector<Sample> samples;
@@ -94,10 +96,6 @@ class FrameTurnGlTest : public SceneGlTest, public ::testing::WithParamInterface
 {
 };
 
-void PrintTo(const TurnCase &turn, std::ostream *out)
-{
-    *out << turn.name;
-}
 } // namespace
 
 // A thin bar along one axis, turned by one step of AngularVelocity: a turn about the bar's
@@ -150,4 +148,4 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  -HalfPi / 2,
                  {{0.3f, 0.3f, false}, {0.3f, -0.3f, true}}}),
-    [](const ::testing::TestParamInfo<TurnCase> &info) { return info.param.name; });
+    ByLabel());

@@ -1,7 +1,9 @@
 // The frame reader and writer over a real loopback connection: frames split across sends or
 // sharing one, the length bound, the deadline and a lost connection (this program also runs
 // under Wine).
+#include <CaseLabel.h>
 #include <Loopback.h>
+#include <ShowRead.h>
 
 #include <protocol/Frame.h>
 
@@ -10,45 +12,30 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-using protocol::FrameReader;
-using protocol::ReadStatus;
-
 constexpr int ReplyMs = 5000;
 constexpr int QuietMs = 100;
-constexpr std::size_t Bound = 8;
 
-// What the reader makes of each step: "=text" a message, "timeout", "closed", "too long".
-std::string Show(const protocol::ReadResult &read)
-{
-    switch (read.status)
-    {
-    case ReadStatus::Message:
-        return "=" + read.message;
-    case ReadStatus::Timeout:
-        return "timeout";
-    case ReadStatus::Closed:
-        return "closed";
-    case ReadStatus::TooLong:
-        return "too long";
-    }
-    return "?";
-}
-
+// One case: what the peer does and what each read gives (at file scope, where the label
+// printer finds it).
 struct Step
 {
     std::string send;        // bytes the peer sends first ("" sends nothing)
     bool closeAfter = false; // then the peer closes
     int timeoutMs = ReplyMs; // how long the read may wait
-    std::string expected;    // what the read gives
+    std::string expected;    // what the read gives, as ShowRead shows it
 };
 
 struct FrameCase
 {
-    const char *label;
+    std::string label;
     std::vector<Step> steps;
 };
+
+namespace
+{
+using protocol::FrameReader;
+
+constexpr std::size_t Bound = 8;
 
 class FrameReaderTest : public testing::TestWithParam<FrameCase>
 {
@@ -69,7 +56,7 @@ TEST_P(FrameReaderTest, ReadsWhatThePeerSent)
         }
         if (step.closeAfter)
             pair.client.Close();
-        EXPECT_EQ(Show(reader.Read(pair.server.Get(), step.timeoutMs)), step.expected)
+        EXPECT_EQ(ShowRead(reader.Read(pair.server.Get(), step.timeoutMs)), step.expected)
             << "after sending " << step.send.size() << " bytes";
     }
 }
@@ -79,26 +66,25 @@ const std::string Zero(1, '\0');
 INSTANTIATE_TEST_SUITE_P(
     Frames, FrameReaderTest,
     testing::Values(
-        FrameCase{"OneFrame", {{"hello" + Zero, false, ReplyMs, "=hello"}}},
-        FrameCase{"EmptyFrame", {{Zero, false, ReplyMs, "="}}},
-        FrameCase{
-            "TwoFramesInOneSend",
-            {{"ab" + Zero + "cd" + Zero, false, ReplyMs, "=ab"}, {"", false, ReplyMs, "=cd"}}},
+        FrameCase{"OneFrame", {{"hello" + Zero, false, ReplyMs, "hello"}}},
+        FrameCase{"EmptyFrame", {{Zero, false, ReplyMs, ""}}},
+        FrameCase{"TwoFramesInOneSend",
+                  {{"ab" + Zero + "cd" + Zero, false, ReplyMs, "ab"}, {"", false, ReplyMs, "cd"}}},
         FrameCase{"SplitFrameWaitsForItsEnd",
-                  {{"hel", false, QuietMs, "timeout"}, {"lo" + Zero, false, ReplyMs, "=hello"}}},
-        FrameCase{"ExactlyTheBound", {{"12345678" + Zero, false, ReplyMs, "=12345678"}}},
-        FrameCase{"OnePastTheBound", {{"123456789" + Zero, false, ReplyMs, "too long"}}},
+                  {{"hel", false, QuietMs, "<timed out>"}, {"lo" + Zero, false, ReplyMs, "hello"}}},
+        FrameCase{"ExactlyTheBound", {{"12345678" + Zero, false, ReplyMs, "12345678"}}},
+        FrameCase{"OnePastTheBound", {{"123456789" + Zero, false, ReplyMs, "<too long>"}}},
         FrameCase{"PastTheBoundWithoutAnEnd",
-                  {{"123456789", false, ReplyMs, "too long"},
-                   {"" + Zero + "ok" + Zero, false, ReplyMs, "too long"}}},
-        FrameCase{
-            "FramesBeforeATooLongOneStillCome",
-            {{"ok" + Zero + "123456789", false, ReplyMs, "=ok"}, {"", false, ReplyMs, "too long"}}},
-        FrameCase{"LostConnectionMidFrame", {{"abc", true, ReplyMs, "closed"}}},
+                  {{"123456789", false, ReplyMs, "<too long>"},
+                   {"" + Zero + "ok" + Zero, false, ReplyMs, "<too long>"}}},
+        FrameCase{"FramesBeforeATooLongOneStillCome",
+                  {{"ok" + Zero + "123456789", false, ReplyMs, "ok"},
+                   {"", false, ReplyMs, "<too long>"}}},
+        FrameCase{"LostConnectionMidFrame", {{"abc", true, ReplyMs, "<closed>"}}},
         FrameCase{"LostConnectionAfterAFrame",
-                  {{"abc" + Zero, true, ReplyMs, "=abc"}, {"", false, ReplyMs, "closed"}}},
-        FrameCase{"NothingAtAll", {{"", false, QuietMs, "timeout"}}}),
-    [](const testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.label); });
+                  {{"abc" + Zero, true, ReplyMs, "abc"}, {"", false, ReplyMs, "<closed>"}}},
+        FrameCase{"NothingAtAll", {{"", false, QuietMs, "<timed out>"}}}),
+    ByLabel());
 
 TEST(FrameWriter, AddsOneTerminatorAndRefusesNothingItIsGiven)
 {
@@ -116,7 +102,7 @@ TEST(FrameWriter, AddsOneTerminatorAndRefusesNothingItIsGiven)
     ASSERT_TRUE(protocol::SendFrame(pair.client.Get(), "one"));
     ASSERT_TRUE(protocol::SendFrame(pair.client.Get(), ""));
     FrameReader reader;
-    EXPECT_EQ(Show(reader.Read(pair.server.Get(), ReplyMs)), "=one");
-    EXPECT_EQ(Show(reader.Read(pair.server.Get(), ReplyMs)), "=");
+    EXPECT_EQ(ShowRead(reader.Read(pair.server.Get(), ReplyMs)), "one");
+    EXPECT_EQ(ShowRead(reader.Read(pair.server.Get(), ReplyMs)), "");
 }
 } // namespace

@@ -9,6 +9,11 @@ constexpr int ConnectMs = 5000;
 LoopbackPair LoopbackPair::Open(std::string &error)
 {
     net::Address loopback;
+    if (net::Start() != net::StartResult::Started)
+    {
+        error = net::SystemError("start");
+        return {};
+    }
     if (!net::Resolve("127.0.0.1", 0, loopback, error))
         return {};
     net::Socket listener(net::OpenTcp());

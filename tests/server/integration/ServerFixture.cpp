@@ -1,6 +1,8 @@
 // Shared set-up and checks of the integration tests.
 #include "ServerFixture.h"
 
+#include <ShowRead.h>
+
 #include <cstdio>
 
 using lobby::Connection;
@@ -16,22 +18,6 @@ constexpr std::size_t LogTailBytes = 6000;
 
 const char *const SanitizerMarkers[] = {"ThreadSanitizer", "AddressSanitizer",
                                         "runtime error:", "LeakSanitizer"};
-
-std::string Show(const ReadResult &read)
-{
-    switch (read.status)
-    {
-    case ReadStatus::Message:
-        return read.message;
-    case ReadStatus::Timeout:
-        return "<timed out>";
-    case ReadStatus::Closed:
-        return "<closed>";
-    case ReadStatus::TooLong:
-        return "<too long>";
-    }
-    return "<?>";
-}
 
 } // namespace
 
@@ -100,18 +86,18 @@ void ServerTest::StartGame(const std::vector<LobbyClient *> &players, int gameSl
 
 std::string Next(LobbyClient &client, int timeoutMs)
 {
-    return Show(client.ReadMessage(timeoutMs));
+    return ShowRead(client.ReadMessage(timeoutMs));
 }
 
 std::string Next(Connection &connection, int timeoutMs)
 {
-    return Show(connection.Read(timeoutMs));
+    return ShowRead(connection.Read(timeoutMs));
 }
 
 std::string NextDatagram(LobbyClient &client, int timeoutMs)
 {
     std::string datagram;
-    return Show({client.ReceiveDatagram(datagram, timeoutMs), datagram});
+    return ShowRead({client.ReceiveDatagram(datagram, timeoutMs), datagram});
 }
 
 void ServerTest::ExpectNothingQueued(LobbyClient &client)
