@@ -1,7 +1,8 @@
 // The handshake, the requests and the datagram path of one lobby user.
 #include "client/LobbyClient.h"
 
-#include <chrono>
+#include <net/Deadline.h>
+
 #include <utility>
 
 namespace lobby
@@ -66,15 +67,22 @@ bool LobbyClient::ResolveServer()
     return true;
 }
 
+net::Address LobbyClient::ServerAt(int port) const
+{
+    net::Address address = server_;
+    address.port = static_cast<std::uint16_t>(port);
+    return address;
+}
+
 bool LobbyClient::OpenSetupConnection()
 {
     if (!ResolveServer())
     {
         return Fail("setup connection: " + error_);
     }
-    server_.port = static_cast<std::uint16_t>(options_.setupPort);
     std::string error;
-    net::Socket socket = net::ConnectTcp(server_, options_.localHost, options_.timeoutMs, 0, error);
+    net::Socket socket = net::ConnectTcp(ServerAt(options_.setupPort), options_.localHost,
+                                         options_.timeoutMs, 0, error);
     if (!socket.IsOpen())
     {
         return Fail("setup connection: " + error);
@@ -120,9 +128,8 @@ bool LobbyClient::OpenOwnConnection()
     {
         return Fail("own connection: " + error_);
     }
-    server_.port = static_cast<std::uint16_t>(ownPort_);
     std::string error;
-    net::Socket socket = net::ConnectTcp(server_, options_.localHost, options_.timeoutMs,
+    net::Socket socket = net::ConnectTcp(ServerAt(ownPort_), options_.localHost, options_.timeoutMs,
                                          options_.tcpReceiveBuffer, error);
     if (!socket.IsOpen())
     {
@@ -251,9 +258,8 @@ bool LobbyClient::OpenUdp()
 
 bool LobbyClient::SendDatagram(std::string_view bytes)
 {
-    net::Address to = server_;
-    to.port = static_cast<std::uint16_t>(UdpPort());
-    if (!resolved_ || !net::SendTo(udp_.Get(), bytes.data(), static_cast<int>(bytes.size()), to))
+    if (!resolved_ ||
+        !net::SendTo(udp_.Get(), bytes.data(), static_cast<int>(bytes.size()), ServerAt(UdpPort())))
     {
         return Fail("datagram not sent");
     }
@@ -263,16 +269,12 @@ bool LobbyClient::SendDatagram(std::string_view bytes)
 
 ReadStatus LobbyClient::ReceiveDatagram(std::string &datagram, int timeoutMs)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const net::Deadline deadline(timeoutMs);
     char buffer[64];
     int received;
     do
     {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (!udp_.IsOpen() ||
-            !net::WaitReadable(udp_.Get(), left.count() > 0 ? static_cast<int>(left.count()) : 0))
+        if (!udp_.IsOpen() || !net::WaitReadable(udp_.Get(), deadline.LeftMs()))
         {
             return udp_.IsOpen() ? ReadStatus::Timeout : ReadStatus::Closed;
         }

@@ -112,6 +112,8 @@ private:
     bool Fail(std::string error);
     // Resolves the host, the first time only; false, with the error set, when it cannot.
     bool ResolveServer();
+    // The resolved server at one of its ports.
+    net::Address ServerAt(int port) const;
     bool SendRequest(const std::string &message);
     // Shows bytes to the trace, if there is one; a TCP message gets its terminator back.
     void Trace(TraceDirection direction, int serverPort, std::string_view bytes, bool framed) const;
@@ -120,7 +122,7 @@ private:
     Connection setup_;
     Connection own_;
     net::Socket udp_;
-    net::Address server_;
+    net::Address server_; // its host, once resolved
     bool resolved_ = false;
     int id_ = -1;
     int ownPort_ = -1;

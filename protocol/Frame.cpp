@@ -1,7 +1,7 @@
 // Zero-terminated framing over a TCP socket, with a length bound and a deadline on every read.
 #include <protocol/Frame.h>
 
-#include <chrono>
+#include <net/Deadline.h>
 
 namespace protocol
 {
@@ -41,8 +41,7 @@ bool FrameReader::TakeMessage(std::string &message)
 
 ReadResult FrameReader::Read(net::RawSocket socket, int timeoutMs)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const net::Deadline deadline(timeoutMs);
     ReadResult result{ReadStatus::Message, {}};
     char buffer[4096];
     while (!overflowed_)
@@ -55,13 +54,9 @@ ReadResult FrameReader::Read(net::RawSocket socket, int timeoutMs)
         }
         if (pending_.size() > maxLength_)
             break;
-        if (timeoutMs >= 0)
-        {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (!net::WaitReadable(socket, left.count() > 0 ? static_cast<int>(left.count()) : 0))
-                return {ReadStatus::Timeout, {}};
-        }
+        // Without a deadline the receive itself waits, and a Shutdown wakes it on every system.
+        if (!deadline.Unlimited() && !net::WaitReadable(socket, deadline.LeftMs()))
+            return {ReadStatus::Timeout, {}};
         const int received = net::Receive(socket, buffer, sizeof buffer);
         if (received <= 0)
             return {ReadStatus::Closed, {}};

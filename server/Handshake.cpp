@@ -13,22 +13,10 @@
 #include <protocol/Message.h>
 #include <protocol/ServerMessages.h>
 
-#include <chrono>
+#include <net/Deadline.h>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-// Milliseconds left until the deadline, at least 1 while any time is left; 0 once it has passed.
-int MillisecondsLeft(Clock::time_point deadline)
-{
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0)
-        return 0;
-    return static_cast<int>(left);
-}
-
 void Drop(Lobby &lobby, int slot, std::uint64_t generation)
 {
     std::lock_guard<std::mutex> hold(lobby.lock);
@@ -40,10 +28,10 @@ void Drop(Lobby &lobby, int slot, std::uint64_t generation)
 net::SharedSocket AcceptOwnConnection(const net::SharedSocket &listener,
                                       const net::Address &setupPeer, net::Address &peer)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ReconnectTimeoutMs);
+    const net::Deadline deadline(ReconnectTimeoutMs);
     for (;;)
     {
-        const int left = MillisecondsLeft(deadline);
+        const int left = deadline.LeftMs();
         if (left == 0)
             return nullptr;
         net::SharedSocket connection = net::Share(net::Accept(listener->Get(), &peer, left));
