@@ -7,8 +7,6 @@
 
 using lobby::Connection;
 using lobby::LobbyClient;
-using lobby::ReadResult;
-using lobby::ReadStatus;
 
 namespace
 {
