@@ -3,13 +3,14 @@
 // option, and the command line every example shares.
 #include "Picture.h"
 
+#include <ChildProcess.h>
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -23,11 +24,15 @@ std::string Program(const std::string &example)
     return std::string(EXAMPLES_BIN_DIR) + "/" + example;
 }
 
-// The exit status of a shell command, -1 when it did not exit normally.
-int Status(const std::string &command)
+// The exit status of a command, -1 when it did not exit normally.
+int Status(const std::vector<std::string> &command)
 {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProgram(command).exitCode;
+}
+
+int Status(const std::string &commandLine)
+{
+    return Status(Words(commandLine));
 }
 
 std::string Scratch(const std::string &name)
@@ -45,7 +50,7 @@ TEST(ExamplePicture, EachHeadlessRunDrawsTheCommittedPicture)
             std::string(EXAMPLES_SOURCE_DIR) + "/" + example + "/" + example + ".png";
         const std::string out = Scratch(example) + ".png";
         // The command the gallery gives, run from the examples' folder.
-        ASSERT_EQ(Status(Program(example) + " --headless --out " + out + " > /dev/null"), 0);
+        ASSERT_EQ(Status(Program(example) + " --headless --out " + out), 0);
         const Picture now = LoadPicture(out), before = LoadPicture(committed);
         std::remove(out.c_str());
         ASSERT_EQ(before.width, 320) << "no 320 x 240 picture at " << committed;
@@ -60,14 +65,14 @@ TEST(ExamplePicture, EachHeadlessRunDrawsTheCommittedPicture)
 TEST(ExamplePicture, OffscreenDrawsWithoutOptionsOrDisplay)
 {
     const std::string folder = Scratch("offscreen-default");
-    ASSERT_EQ(Status("mkdir -p " + folder), 0);
-    EXPECT_EQ(Status("cd " + folder + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                     Program("offscreen") + " > /dev/null"),
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    EXPECT_EQ(Status({"env", "--chdir=" + folder, "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                      Program("offscreen")}),
               0);
     const Picture picture = LoadPicture(folder + "/offscreen.png");
     EXPECT_EQ(picture.width, 320);
     EXPECT_EQ(picture.height, 240);
-    Status("rm -rf " + folder);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ExampleCommandLine, HelpAndRefusals)
@@ -89,7 +94,7 @@ TEST(ExampleCommandLine, HelpAndRefusals)
     };
     for (const Case &c : cases)
         for (const char *example : {"first-window", "model"})
-            EXPECT_EQ(Status(Program(example) + " " + c.arguments + " > /dev/null 2>&1"), c.status)
+            EXPECT_EQ(Status(Program(example) + " " + c.arguments), c.status)
                 << example << " " << c.arguments;
 }
 
@@ -97,7 +102,7 @@ TEST(ExampleCommandLine, MissingAssetsEndTheProgramWithAFailure)
 {
     for (const char *example : {"particles", "textures", "model", "font"})
         EXPECT_EQ(Status(Program(example) + " --headless --out " + Scratch("never") +
-                         ".png --assets /nonexistent > /dev/null 2>&1"),
+                         ".png --assets /nonexistent"),
                   1)
             << example;
 }
