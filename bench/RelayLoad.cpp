@@ -12,6 +12,8 @@
 
 #include <ProcessProbe.h>
 
+#include <server/Limits.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,9 +37,9 @@ constexpr int LobbyUsers = 10;
 constexpr int ChatRounds = 500;
 constexpr int IdleSeconds = 10;
 
-// The server's bounds and the memory target.
-constexpr long TextBacklogBytes = 262144;
-constexpr int DatagramBacklog = 1024;
+// The server's bounds, as the figures print them, and the memory target.
+constexpr long TextBacklogBytes = MaxTextBacklogBytes;
+constexpr int DatagramBacklog = MaxDatagramBacklog;
 constexpr long MemoryTargetKiB = 32 * 1024;
 
 struct Options
