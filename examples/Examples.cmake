@@ -57,9 +57,12 @@ add_custom_target(example-assets ALL DEPENDS
     ${EXAMPLE_ASSETS}/font.tga ${EXAMPLE_ASSETS}/spark.tga ${texture_images}
     ${EXAMPLE_ASSETS}/crate.ms3d)
 
-# What every small example shares: the window, the offscreen context and the command line.
+# What every small example shares: the window, the offscreen context and the command line;
+# the frame rate and the number readers of a command line for the larger programs too.
 add_library(ExampleHost STATIC
+    ${examples_source}/common/ArgumentValues.cpp
     ${examples_source}/common/Example.cpp
+    ${examples_source}/common/FrameRate.cpp
     ${examples_source}/common/Offscreen.cpp
     ${examples_source}/common/Picture.cpp
     ${examples_source}/common/Window.cpp)

@@ -1,10 +1,10 @@
 // Parsing and checking the demo's command line.
 #include "Options.h"
 
-#include <cerrno>
+#include "ArgumentValues.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -34,33 +34,11 @@ const char Usage[] =
 
 constexpr int DefaultHeadlessFrames = 60;
 constexpr double DefaultHeadlessStep = 1.0 / 30;
-constexpr int MaxPictureSize = 8192;
 
 int UsageError(const char *message)
 {
     std::fprintf(stderr, "engine-demo: %s\nTry 'engine-demo --help'.\n", message);
     return 2;
-}
-
-bool ParseInt(const char *text, int lo, int hi, int &value)
-{
-    char *end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || parsed < lo || parsed > hi)
-        return false;
-    value = int(parsed);
-    return true;
-}
-
-bool ParseSize(const char *text, int &width, int &height)
-{
-    const char *x = std::strchr(text, 'x');
-    if (!x)
-        return false;
-    const std::string w(text, x);
-    return ParseInt(w.c_str(), 1, MaxPictureSize, width) &&
-           ParseInt(x + 1, 1, MaxPictureSize, height);
 }
 
 // A number of seconds, as a decimal or as a fraction such as 1/30.

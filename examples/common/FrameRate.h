@@ -1,5 +1,5 @@
 // Pictures per second, measured over half a second at a time of whichever clock drives the
-// demo (the real one, or the fixed step that makes runs repeatable).
+// program (the real one, or the fixed step that makes runs repeatable).
 #pragma once
 
 class FrameRate
