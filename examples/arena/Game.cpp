@@ -129,7 +129,8 @@ void Game::Play(double dt, const Input &input)
         if (target >= 0)
         {
             session.ReportHit(target, options.damage);
-            Say("hit %s for %d", Printable(session.Players().Find(target)->name).c_str(),
+            Say("hit %s for %d",
+                protocol::VisibleText(session.Players().Find(target)->name).c_str(),
                 options.damage);
         }
     }
@@ -173,8 +174,9 @@ void Game::ReportPositions() const
         const Player *player = session.Players().Find(id);
         const Pixel pixel = view.TurretPixel(pose.x, pose.z);
         Say("drew player %d %s in %s at %.2f %.2f, pixel %d %d%s", id,
-            Printable(player->name).c_str(), Printable(player->colourName).c_str(), pose.x, pose.z,
-            pixel.x, pixel.y, pixel.visible ? "" : " (outside the picture)");
+            protocol::VisibleText(player->name).c_str(),
+            protocol::VisibleText(player->colourName).c_str(), pose.x, pose.z, pixel.x, pixel.y,
+            pixel.visible ? "" : " (outside the picture)");
     }
 }
 

@@ -41,8 +41,8 @@ bool Session::Open(std::string &error)
         error = "cannot reach the lobby at " + options.host + ": " + client.Error();
         return false;
     }
-    Say("connected to %s as %s (user %d)", options.host.c_str(), Printable(options.name).c_str(),
-        client.Id());
+    Say("connected to %s as %s (user %d)", options.host.c_str(),
+        protocol::VisibleText(options.name).c_str(), client.Id());
     return options.create ? Create(error) : Join(error);
 }
 
@@ -62,8 +62,8 @@ bool Session::Create(std::string &error)
         error = "the server made no game (all ten game slots may be in use)";
         return false;
     }
-    Say("created game %s on map %s for %d players", Printable(options.gameName).c_str(),
-        Printable(options.mapName).c_str(), capacity);
+    Say("created game %s on map %s for %d players", protocol::VisibleText(options.gameName).c_str(),
+        protocol::VisibleText(options.mapName).c_str(), capacity);
     return true;
 }
 
@@ -164,18 +164,18 @@ void Session::Handle(const lobby::Event &event, Clock::time_point now)
     {
         phase = Phase::Playing;
         map = start->map;
-        Say("the game starts on map %s", Printable(map).c_str());
+        Say("the game starts on map %s", protocol::VisibleText(map).c_str());
     }
     else if (const auto *info = std::get_if<lobby::PlayerInfo>(&event))
     {
         roster.Add(info->id, info->name, info->playerText);
-        Say("player %d is %s in %s", info->id, Printable(info->name).c_str(),
-            Printable(info->playerText).c_str());
+        Say("player %d is %s in %s", info->id, protocol::VisibleText(info->name).c_str(),
+            protocol::VisibleText(info->playerText).c_str());
     }
     else if (const auto *damage = std::get_if<lobby::Damage>(&event))
         Damaged(damage->target, damage->health);
     else if (const auto *chat = std::get_if<lobby::Chat>(&event))
-        Say("chat: %s", Printable(chat->text).c_str());
+        Say("chat: %s", protocol::VisibleText(chat->text).c_str());
 }
 
 void Session::Damaged(int id, int health)
@@ -183,7 +183,7 @@ void Session::Damaged(int id, int health)
     const Player *player = roster.Find(id);
     if (!player || !player->present)
         return;
-    const std::string name = Printable(player->name);
+    const std::string name = protocol::VisibleText(player->name);
     if (!roster.SetHealth(id, health))
     {
         notices.push_back({Notice::Hit, id});
@@ -219,7 +219,7 @@ void Session::UserListDone(Clock::time_point now)
     for (const int id : roster.KeepOnly(listed))
     {
         notices.push_back({Notice::Left, id});
-        Say("%s left the game", Printable(roster.Find(id)->name).c_str());
+        Say("%s left the game", protocol::VisibleText(roster.Find(id)->name).c_str());
     }
 }
 

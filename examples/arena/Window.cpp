@@ -191,7 +191,7 @@ int RunWindow(const Options &options)
     // Side by side by user id, so that two players on one screen both see their game.
     const int id = state.game->SelfId();
     glutInitWindowPosition((id % 2) * (options.width + 16), (id / 2 % 2) * (options.height + 40));
-    glutCreateWindow(("Arena: " + Printable(options.name)).c_str());
+    glutCreateWindow(("Arena: " + protocol::VisibleText(options.name)).c_str());
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     glutIgnoreKeyRepeat(1);
     if (!state.game->Load(options.assets))

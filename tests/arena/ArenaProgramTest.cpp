@@ -4,8 +4,8 @@
 #include "Palette.h"
 #include "ScratchPath.h"
 #include "ServerFixture.h"
-
-#include <stb_image.h>
+// Named by its folder: the examples' drawing helpers have a Picture.h of their own.
+#include "support/Picture.h"
 
 #include <cstdlib>
 #include <memory>
@@ -96,24 +96,20 @@ std::vector<Sighting> Sightings(const std::string &output)
 // a few pixels across, and a spark may cross its middle.
 bool ShowsColourNear(const std::string &file, int x, int y, const arena::Colour &colour)
 {
-    int width = 0, height = 0, channels = 0;
-    unsigned char *pixels = stbi_load(file.c_str(), &width, &height, &channels, 3);
-    if (!pixels)
-        return false;
+    const Picture picture = LoadPicture(file);
     const int want[3] = {int(colour.r * 255), int(colour.g * 255), int(colour.b * 255)};
-    bool found = false;
-    for (int dy = -3; dy <= 3 && !found; ++dy)
-        for (int dx = -3; dx <= 3 && !found; ++dx)
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
         {
             const int px = x + dx, py = y + dy;
-            if (px < 0 || py < 0 || px >= width || py >= height)
+            if (px < 0 || py < 0 || px >= picture.width || py >= picture.height)
                 continue;
-            const unsigned char *p = pixels + (std::size_t(py) * width + px) * 3;
-            found = std::abs(p[0] - want[0]) < 40 && std::abs(p[1] - want[1]) < 40 &&
-                    std::abs(p[2] - want[2]) < 40;
+            const Pixel p = picture.At(px, py);
+            if (std::abs(p.r - want[0]) < 40 && std::abs(p.g - want[1]) < 40 &&
+                std::abs(p.b - want[2]) < 40)
+                return true;
         }
-    stbi_image_free(pixels);
-    return found;
+    return false;
 }
 
 class ArenaTest : public ServerTest
@@ -226,10 +222,10 @@ TEST_P(ArenaGivesUp, WithAClearMessage)
     std::vector<std::string> arguments{
         "--bot", "--name", "zoe", "--frames", "10", "--out", ScratchPath("zoe.png")};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    Arena bot(arguments);
-    ASSERT_TRUE(bot.EndsWith(c.exitCode, 30000));
-    EXPECT_NE((bot.Output() + bot.ErrorOutput()).find(c.complaint), std::string::npos)
-        << bot.Output() << bot.ErrorOutput();
+    arguments.insert(arguments.begin(), ARENA_PROGRAM);
+    const ProgramResult run = RunProgram(arguments, 30000);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(c.complaint), std::string::npos) << run.out << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
