@@ -5,9 +5,11 @@
 #include <Engine/platform/MessageBox.h>
 
 // The library's families.
+#include <Engine/assets/AnimatedMilkshapeModel.h>
 #include <Engine/assets/Font.h>
 #include <Engine/assets/MilkshapeModel.h>
 #include <Engine/assets/Model.h>
+#include <Engine/assets/Skeleton.h>
 #include <Engine/assets/Texture.h>
 #include <Engine/math/Matrix.h>
 #include <Engine/math/Quaternion.h>

@@ -2,13 +2,15 @@
 // a scratch model that replaces this model's arrays only once every section and index checked.
 #include <Engine/assets/MilkshapeModel.h>
 
+#include <Engine/assets/ByteCursor.h>
 #include <Engine/platform/File.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+
+using EngineDetail::Cursor;
 
 namespace
 {
@@ -71,51 +73,6 @@ static_assert(sizeof(MaterialRecord) == 361, "MS3D material record is 361 bytes"
 
 const char Identifier[] = "MS3D000000";
 constexpr std::int32_t OldestVersion = 3;
-// No model comes near this. A larger size is refused before anything is allocated for it; it
-// is also what a directory opened as a file reports for its size on some systems.
-constexpr long LargestFile = 1L << 30;
-
-// A cursor that never moves past the end of its bytes: Take is only called for records that
-// Holds (or a successful Read) has vouched for.
-class Cursor
-{
-public:
-    Cursor(const unsigned char *bytes, std::size_t size) : at(bytes), left(size) {}
-
-    // Whether count records of recordSize bytes are still there.
-    bool Holds(std::size_t count, std::size_t recordSize) const
-    {
-        return count <= left / recordSize;
-    }
-
-    // The next sizeof(T) bytes as a T; Holds must have said they are there.
-    template <typename T> T Take()
-    {
-        T value;
-        std::memcpy(&value, at, sizeof(T));
-        at += sizeof(T);
-        left -= sizeof(T);
-        return value;
-    }
-
-    // Take with the check: false, without moving, when fewer than sizeof(T) bytes are left.
-    template <typename T> bool Read(T &value)
-    {
-        if (!Holds(1, sizeof(T)))
-            return false;
-        value = Take<T>();
-        return true;
-    }
-
-private:
-    const unsigned char *at;
-    std::size_t left;
-};
-
-struct FileCloser
-{
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
 
 // Reads a u16 count and allocates that many zeroed entries, provided the rest of the bytes
 // can hold count records of at least minRecordSize bytes (so a lying count cannot make us
@@ -280,21 +237,10 @@ MilkshapeModel::~MilkshapeModel() = default;
 
 bool MilkshapeModel::loadModelData(const char *filename)
 {
-    if (!filename)
+    std::size_t size = 0;
+    const std::unique_ptr<unsigned char[]> bytes(ReadWholeFile(filename, size));
+    if (!bytes || !parseModelData(bytes.get(), size, filename))
         return false;
-    std::unique_ptr<std::FILE, FileCloser> file(OpenFile(filename, "rb"));
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
-        return false;
-    const long size = std::ftell(file.get());
-    if (size < 0 || size > LargestFile || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return false;
-    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[std::size_t(size)]);
-    if (!bytes || std::fread(bytes.get(), 1, std::size_t(size), file.get()) != std::size_t(size))
-        return false;
-    file.reset();
-    if (!parseModelData(bytes.get(), std::size_t(size), filename))
-        return false;
-    bytes.reset();
     reloadTextures();
     return true;
 }
@@ -302,17 +248,25 @@ bool MilkshapeModel::loadModelData(const char *filename)
 bool MilkshapeModel::parseModelData(const unsigned char *bytes, std::size_t size,
                                     const char *filename)
 {
+    // Whatever a refusal leaves half-filled here is released with the scratch model.
+    MilkshapeModel parsed;
+    if (parseGeometry(bytes, size, filename, parsed) == 0)
+        return false;
+    swapArrays(parsed);
+    return true;
+}
+
+std::size_t MilkshapeModel::parseGeometry(const unsigned char *bytes, std::size_t size,
+                                          const char *filename, Model &parsed)
+{
     Cursor in(bytes, size);
     HeaderRecord header;
     if (!in.Read(header) ||
         std::memcmp(header.identifier, Identifier, sizeof header.identifier) != 0 ||
         header.version < OldestVersion)
-        return false;
-    // Whatever a refusal leaves half-filled here is released with the scratch model.
-    MilkshapeModel parsed;
+        return 0;
     if (!ReadVertices(in, parsed) || !ReadTriangles(in, parsed) || !ReadGroups(in, parsed) ||
         !ReadMaterials(in, parsed, filename ? filename : "") || !MaterialIndicesInRange(parsed))
-        return false;
-    swapArrays(parsed);
-    return true;
+        return 0;
+    return size - in.Left();
 }

@@ -1,5 +1,6 @@
 // The model read from an MS3D file (identifier "MS3D000000", version 3 or later): static
-// geometry and materials only; joints and animation after the material section are ignored.
+// geometry and materials only; joints and animation after the material section are ignored
+// here (AnimatedMilkshapeModel reads them).
 #pragma once
 
 #include <Engine/Export.h>
@@ -29,4 +30,10 @@ public:
     // arrays always satisfy what drawing relies on. On success the arrays held before are released,
     // unless a copy still shares them; the display list is left as it is.
     bool parseModelData(const unsigned char *bytes, std::size_t size, const char *filename);
+
+protected:
+    // The header and the four geometry sections, checked as parseModelData does, into parsed
+    // (an empty scratch model); the number of bytes they take, or 0 on refusal.
+    static std::size_t parseGeometry(const unsigned char *bytes, std::size_t size,
+                                     const char *filename, Model &parsed);
 };

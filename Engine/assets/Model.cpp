@@ -83,6 +83,14 @@ bool Model::BuildList()
     displayList = glGenLists(1);
     listSharing = std::make_shared<Sharing>();
     glNewList(displayList, GL_COMPILE);
+    drawMeshes(vertices, triangles);
+    glEndList();
+    listBuilt = true;
+    return true;
+}
+
+void Model::drawMeshes(const Vertex *posedVertices, const Triangle *posedTriangles) const
+{
     for (int m = 0; m < meshCount; ++m)
     {
         const Mesh &mesh = meshes[m];
@@ -94,19 +102,16 @@ bool Model::BuildList()
         glBegin(GL_TRIANGLES);
         for (int i = 0; i < mesh.triangleCount; ++i)
         {
-            const Triangle &triangle = triangles[mesh.triangleIndices[i]];
+            const Triangle &triangle = posedTriangles[mesh.triangleIndices[i]];
             for (int k = 0; k < 3; ++k)
             {
                 glNormal3fv(triangle.vertexNormals[k]);
                 glTexCoord2f(triangle.s[k], triangle.t[k]);
-                glVertex3fv(vertices[triangle.vertexIndices[k]].location);
+                glVertex3fv(posedVertices[triangle.vertexIndices[k]].location);
             }
         }
         glEnd();
     }
-    glEndList();
-    listBuilt = true;
-    return true;
 }
 
 void Model::reloadTextures()

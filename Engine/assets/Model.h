@@ -84,6 +84,9 @@ public:
     Vertex *vertices;
 
 protected:
+    // Records every mesh's material and triangles as BuildList does, with these vertices and
+    // triangles (vertexCount and triangleCount entries) in place of the model's own.
+    void drawMeshes(const Vertex *posedVertices, const Triangle *posedTriangles) const;
     // Exchanges the four arrays (and their sharing) with other's, leaving the display list and
     // everything else in place: a loader fills a scratch model and swaps it in only once the
     // whole file has been accepted, so a refused file leaves this model untouched.

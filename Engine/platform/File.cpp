@@ -1,5 +1,7 @@
 #include <Engine/platform/File.h>
 
+#include <new>
+
 #if defined(_WIN32)
 std::FILE *OpenFile(const char *path, const char *mode)
 {
@@ -27,3 +29,33 @@ std::FILE *OpenFile(const char *path, const char *mode)
     return file;
 }
 #endif
+
+namespace
+{
+// No model comes near this. A larger size is refused before anything is allocated for it; it
+// is also what a directory opened as a file reports for its size on some systems.
+constexpr long LargestFile = 1L << 30;
+} // namespace
+
+unsigned char *ReadWholeFile(const char *path, std::size_t &size)
+{
+    if (!path)
+        return nullptr;
+    std::FILE *file = OpenFile(path, "rb");
+    if (!file)
+        return nullptr;
+    unsigned char *bytes = nullptr;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        length = std::ftell(file);
+    if (length >= 0 && length <= LargestFile && std::fseek(file, 0, SEEK_SET) == 0)
+        bytes = new (std::nothrow) unsigned char[std::size_t(length)];
+    if (bytes && std::fread(bytes, 1, std::size_t(length), file) != std::size_t(length))
+    {
+        delete[] bytes;
+        bytes = nullptr;
+    }
+    std::fclose(file);
+    size = bytes ? std::size_t(length) : 0;
+    return bytes;
+}

@@ -7,7 +7,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
 endif()
 
-set(classes "(CEng_[A-Za-z0-9_]+|Model|MilkshapeModel)")
+set(classes "(CEng_[A-Za-z0-9_]+|Model|MilkshapeModel|AnimatedMilkshapeModel|Skeleton)")
 set(functions "(fnEngine|nEngine|ComputeCrossProduct|ComputeDotProduct|ComputeNormal|Random|LoadTGA|LoadUncompressedTGA|LoadCompressedTGA|LoadGLTexture|SetMessageBoxHandler)")
 set(allowed
     "^${classes}::"

@@ -9,10 +9,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/PeImage.cmake)
 set(classes
     CEng_Point3D CEng_Vector3D CEng_ColorRGB CEng_ColorRGBA CEng_Matrix4X4 CEng_Quaternion
     CEng_Object CEng_Frame CEng_Box CEng_Particle CEng_Particle_System
-    CEng_Texture Model MilkshapeModel CEng_Font)
+    CEng_Texture Model MilkshapeModel AnimatedMilkshapeModel Skeleton CEng_Font)
 # Plain aggregates without operations: nothing of theirs can be in the table.
 set(aggregates CEng_ColorRGB CEng_ColorRGBA)
-set(polymorphic CEng_Object CEng_Box CEng_Particle_System Model MilkshapeModel)
+set(polymorphic CEng_Object CEng_Box CEng_Particle_System Model MilkshapeModel
+    AnimatedMilkshapeModel)
 set(functions
     Random ComputeCrossProduct ComputeDotProduct ComputeNormal
     LoadTGA LoadUncompressedTGA LoadCompressedTGA LoadGLTexture

@@ -1,0 +1,81 @@
+// Loading the skeleton beside the geometry, posing and drawing the pose.
+#include <Engine/assets/AnimatedMilkshapeModel.h>
+
+#include <Engine/platform/File.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+AnimatedMilkshapeModel::AnimatedMilkshapeModel() : poseTime(0), sectionsRead() {}
+
+AnimatedMilkshapeModel::~AnimatedMilkshapeModel() = default;
+
+bool AnimatedMilkshapeModel::loadModelData(const char *filename)
+{
+    std::size_t size = 0;
+    const std::unique_ptr<unsigned char[]> bytes(ReadWholeFile(filename, size));
+    if (!bytes || !parseModelData(bytes.get(), size, filename))
+        return false;
+    reloadTextures();
+    return true;
+}
+
+bool AnimatedMilkshapeModel::parseModelData(const unsigned char *bytes, std::size_t size,
+                                            const char *filename)
+{
+    // Everything is read into scratch objects and taken over only once all of it is accepted.
+    MilkshapeModel parsed;
+    const std::size_t geometrySize = parseGeometry(bytes, size, filename, parsed);
+    Skeleton parsedSkeleton;
+    std::vector<BoneInfluences> parsedInfluences;
+    Ms3dSectionsRead parsedSections;
+    if (geometrySize == 0 ||
+        !ReadMs3dAnimation(bytes + geometrySize, size - geometrySize, parsed.vertices,
+                           parsed.vertexCount, parsedSkeleton, parsedInfluences, parsedSections))
+        return false;
+    swapArrays(parsed);
+    skeleton = std::move(parsedSkeleton);
+    influences = std::move(parsedInfluences);
+    sectionsRead = parsedSections;
+    posedVertices.assign(vertices, vertices + vertexCount);
+    posedTriangles.assign(triangles, triangles + triangleCount);
+    skinRows.resize(std::size_t(vertexCount));
+    setPoseTime(0, false);
+    return true;
+}
+
+void AnimatedMilkshapeModel::setPoseTime(float seconds, bool loop)
+{
+    const float length = skeleton.duration();
+    if (loop && length > 0)
+    {
+        seconds = std::fmod(seconds, length);
+        if (seconds < 0)
+            seconds += length;
+    }
+    else if (!(seconds > 0))
+        seconds = 0; // NaN included
+    else if (seconds > length)
+        seconds = length;
+    poseTime = seconds;
+    if (!isAnimated())
+        return;
+    skeleton.pose(seconds);
+    SkinVertices(skeleton, influences.data(), vertices, vertexCount, posedVertices.data(),
+                 skinRows.data());
+    SkinNormals(skinRows.data(), triangles, triangleCount, posedTriangles.data());
+}
+
+void AnimatedMilkshapeModel::setPoseFrame(float frame, bool loop)
+{
+    setPoseTime(skeleton.frameRate > 0 ? frame / skeleton.frameRate : 0, loop);
+}
+
+bool AnimatedMilkshapeModel::Render()
+{
+    if (!isAnimated())
+        return MilkshapeModel::Render();
+    drawMeshes(posedVertices.data(), posedTriangles.data());
+    return true;
+}
