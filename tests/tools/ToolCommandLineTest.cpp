@@ -75,6 +75,12 @@ const CommandCase CommandCases[] = {
     {"ObjUnknownOption", OBJ2MS3D, {"-x", "in.obj", "out.ms3d"}, 2},
     {"ObjMissingInput", OBJ2MS3D, {"/nonexistent.obj", "out.ms3d"}, 1},
     {"ObjRelativeToWithoutFolder", OBJ2MS3D, {"in.obj", "out.ms3d", "--relative-to"}, 2},
+    {"InfoHelp", MS3D_INFO, {"--help"}, 0},
+    {"InfoNoFile", MS3D_INFO, {}, 2},
+    {"InfoTwoFiles", MS3D_INFO, {"a.ms3d", "b.ms3d"}, 2},
+    {"InfoUnknownOption", MS3D_INFO, {"--joints", "a.ms3d"}, 2},
+    {"InfoMissing", MS3D_INFO, {"/nonexistent.ms3d"}, 1},
+    {"InfoNotAModel", MS3D_INFO, {"/etc/hostname"}, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolCommandLineTest, ::testing::ValuesIn(CommandCases),
