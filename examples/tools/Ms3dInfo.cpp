@@ -24,9 +24,8 @@ int UsageError(const std::string &message)
     return 2;
 }
 
-// Names and paths come from the file: anything but printable ASCII (and the quote around the
-// text) is shown as \xNN, so that
-// a file cannot send control sequences to the terminal.
+// Names and paths come from the file: anything but printable ASCII (and the quote around
+// the text) is shown as \xNN, so that a file cannot send control sequences to the terminal.
 std::string Shown(const char *text)
 {
     std::string shown = "\"";
