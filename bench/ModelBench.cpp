@@ -4,20 +4,28 @@
 //  - peak memory: the whole-process maximum resident size of this program re-run as a child
 //    that only loads the file once with one reader (or, as the baseline, with none);
 //  - Render on Mesa's offscreen context: the display-list replay beside the same geometry sent
-//    in immediate mode every frame.
+//    in immediate mode every frame;
+//  - a rigged tube (10,000 vertices, 30 joints, most vertices blending two): posing it, per
+//    vertex, beside a plain glm version of the same blend, and its load time beside assimp's.
 // Run as `bench-model --peak ours|assimp|none FILE` it is that child.
 #include "Ms3dWriter.h"
 
 #include <ChildProcess.h>
 #include <OffscreenContext.h>
 
+#include <Engine/assets/AnimatedMilkshapeModel.h>
 #include <Engine/assets/MilkshapeModel.h>
 #include <Engine/platform/GL.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +184,206 @@ BENCHMARK_DEFINE_F(RenderFixture, ImmediateMode)(benchmark::State &state)
 }
 BENCHMARK_REGISTER_F(RenderFixture, ImmediateMode)->Unit(benchmark::kMillisecond);
 
+// The rigged tube: 250 rings of 40 vertices, 30 joints.
+const std::string &RiggedModelPath()
+{
+    static const std::string path = []
+    {
+        const std::string file = "/tmp/bench-rigged-" + std::to_string(getpid()) + ".ms3d";
+        Ms3dTube tube;
+        tube.rings = 250;
+        tube.sides = 40;
+        tube.joints = 30;
+        tube.segmentLength = 0.2f;
+        if (!WriteMs3d(file, GenerateTube(tube)))
+            std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return file;
+    }();
+    return path;
+}
+
+void BM_LoadRiggedOurs(benchmark::State &state)
+{
+    for (auto _ : state)
+    {
+        AnimatedMilkshapeModel model;
+        if (!model.loadModelData(RiggedModelPath().c_str()))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(model.vertices);
+    }
+}
+BENCHMARK(BM_LoadRiggedOurs)->Unit(benchmark::kMillisecond);
+
+void BM_LoadRiggedAssimp(benchmark::State &state)
+{
+    for (auto _ : state)
+    {
+        Assimp::Importer importer;
+        const aiScene *scene = importer.ReadFile(RiggedModelPath(), 0);
+        if (!scene)
+            state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(scene);
+    }
+}
+BENCHMARK(BM_LoadRiggedAssimp)->Unit(benchmark::kMillisecond);
+
+// Nanoseconds per vertex; each pose also turns every triangle corner's normal.
+void CountPerVertex(benchmark::State &state, int vertices)
+{
+    state.counters["per vertex"] =
+        benchmark::Counter(double(vertices), benchmark::Counter::kIsIterationInvariantRate |
+                                                 benchmark::Counter::kInvert);
+}
+
+// Times spread over the animation, so that every pose samples other keys.
+float PoseTime(std::int64_t step)
+{
+    return float(step % 97) * 0.031f;
+}
+
+void BM_PoseOurs(benchmark::State &state)
+{
+    AnimatedMilkshapeModel model;
+    model.loadModelData(RiggedModelPath().c_str());
+    std::int64_t step = 0;
+    for (auto _ : state)
+    {
+        model.setPoseTime(PoseTime(step++), true);
+        benchmark::DoNotOptimize(model.posedVertices.data());
+    }
+    CountPerVertex(state, model.vertexCount);
+}
+BENCHMARK(BM_PoseOurs)->Unit(benchmark::kMicrosecond);
+
+// The same pose written plainly with glm: the keys sampled with glm's slerp and mix, a mat4
+// per joint, the weighted sum of mat4s per vertex and its upper 3x3 for the normals. It takes
+// the keys and weights from our reader, and the joints in file order (parents first here).
+class GlmPoser
+{
+public:
+    explicit GlmPoser(const AnimatedMilkshapeModel &model) : model(model)
+    {
+        for (const Skeleton::Joint &joint : model.skeleton.joints)
+            inverseRest.push_back(glm::inverse(Local(joint, nullptr, nullptr, 0)));
+        for (size_t j = 0; j < inverseRest.size(); ++j)
+        {
+            const int parent = model.skeleton.joints[j].parent;
+            if (parent >= 0)
+                inverseRest[j] = inverseRest[j] * inverseRest[size_t(parent)];
+        }
+        global.resize(inverseRest.size());
+        skin.resize(inverseRest.size());
+        blends.resize(size_t(model.vertexCount));
+        positions.resize(size_t(model.vertexCount));
+        normals.resize(size_t(3 * model.triangleCount));
+    }
+
+    void Pose(float seconds)
+    {
+        const float length = model.skeleton.duration();
+        seconds = std::fmod(seconds, length);
+        for (size_t j = 0; j < global.size(); ++j)
+        {
+            const Skeleton::Joint &joint = model.skeleton.joints[j];
+            const glm::mat4 local = Local(joint, &joint.rotationKeys, &joint.positionKeys, seconds);
+            global[j] = joint.parent >= 0 ? global[size_t(joint.parent)] * local : local;
+            skin[j] = global[j] * inverseRest[j];
+        }
+        for (int i = 0; i < model.vertexCount; ++i)
+        {
+            const BoneInfluences &influence = model.influences[size_t(i)];
+            glm::mat4 blend(influence.count == 0 ? 1.0f : 0.0f);
+            for (int b = 0; b < influence.count; ++b)
+                blend += influence.weights[b] * skin[size_t(influence.joints[b])];
+            const float *p = model.vertices[i].location;
+            positions[size_t(i)] = glm::vec3(blend * glm::vec4(p[0], p[1], p[2], 1));
+            blends[size_t(i)] = glm::mat3(blend);
+        }
+        for (int t = 0; t < model.triangleCount; ++t)
+            for (int k = 0; k < 3; ++k)
+            {
+                const Model::Triangle &triangle = model.triangles[t];
+                const float *n = triangle.vertexNormals[k];
+                const int vertex = triangle.vertexIndices[k];
+                // As ours: only a blend of several joints needs bringing back to unit length.
+                const glm::vec3 turned = blends[size_t(vertex)] * glm::vec3(n[0], n[1], n[2]);
+                normals[size_t(3 * t + k)] =
+                    model.influences[size_t(vertex)].count > 1 ? glm::normalize(turned) : turned;
+            }
+    }
+    const glm::vec3 *Positions() const { return positions.data(); }
+
+private:
+    static glm::quat Turn(const float *angles)
+    {
+        return glm::angleAxis(angles[2], glm::vec3(0, 0, 1)) *
+               glm::angleAxis(angles[1], glm::vec3(0, 1, 0)) *
+               glm::angleAxis(angles[0], glm::vec3(1, 0, 0));
+    }
+    // The pair of keys around a time and how far between them it lies.
+    static float Between(const std::vector<Skeleton::Keyframe> &keys, float seconds, size_t &from,
+                         size_t &to)
+    {
+        size_t next = 0;
+        while (next < keys.size() && keys[next].time <= seconds)
+            ++next;
+        from = next == 0 ? 0 : next - 1;
+        to = next < keys.size() ? next : keys.size() - 1;
+        return to == from ? 0 : (seconds - keys[from].time) / (keys[to].time - keys[from].time);
+    }
+    static glm::mat4 Local(const Skeleton::Joint &joint,
+                           const std::vector<Skeleton::Keyframe> *rotations,
+                           const std::vector<Skeleton::Keyframe> *positions, float seconds)
+    {
+        glm::quat turn = Turn(joint.rotation);
+        glm::vec3 position(joint.position[0], joint.position[1], joint.position[2]);
+        size_t from, to;
+        if (rotations && !rotations->empty())
+        {
+            const float t = Between(*rotations, seconds, from, to);
+            turn =
+                turn * glm::slerp(Turn((*rotations)[from].value), Turn((*rotations)[to].value), t);
+        }
+        if (positions && !positions->empty())
+        {
+            const float t = Between(*positions, seconds, from, to);
+            const float *a = (*positions)[from].value, *b = (*positions)[to].value;
+            position += glm::mix(glm::vec3(a[0], a[1], a[2]), glm::vec3(b[0], b[1], b[2]), t);
+        }
+        return glm::translate(glm::mat4(1), position) * glm::mat4_cast(turn);
+    }
+
+    const AnimatedMilkshapeModel &model;
+    std::vector<glm::mat4> inverseRest, global, skin;
+    std::vector<glm::mat3> blends;
+    std::vector<glm::vec3> positions, normals;
+};
+
+void BM_PoseGlm(benchmark::State &state)
+{
+    AnimatedMilkshapeModel model;
+    model.loadModelData(RiggedModelPath().c_str());
+    GlmPoser poser(model);
+    // The two must pose alike for the comparison to mean anything.
+    model.setPoseTime(1.3f, true);
+    poser.Pose(1.3f);
+    for (int i = 0; i < model.vertexCount; ++i)
+        if (glm::length(poser.Positions()[i] -
+                        glm::make_vec3(model.posedVertices[size_t(i)].location)) > 1e-3f)
+        {
+            state.SkipWithError("the glm pose differs from ours");
+            return;
+        }
+    std::int64_t step = 0;
+    for (auto _ : state)
+    {
+        poser.Pose(PoseTime(step++));
+        benchmark::DoNotOptimize(poser.Positions());
+    }
+    CountPerVertex(state, model.vertexCount);
+}
+BENCHMARK(BM_PoseGlm)->Unit(benchmark::kMicrosecond);
+
 // Prints as usual and then the ratios of the pairs that belong together.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -196,6 +404,8 @@ public:
         PrintRatio("load: assimp / ours", "BM_LoadAssimp", "BM_LoadOurs");
         PrintRatio("render: immediate mode / display list", "RenderFixture/ImmediateMode",
                    "RenderFixture/DisplayList");
+        PrintRatio("rigged load: assimp / ours", "BM_LoadRiggedAssimp", "BM_LoadRiggedOurs");
+        PrintRatio("pose: glm reference / ours", "BM_PoseGlm", "BM_PoseOurs");
     }
 
 private:
@@ -218,5 +428,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::remove(LargeModelPath().c_str());
+    std::remove(RiggedModelPath().c_str());
     return 0;
 }

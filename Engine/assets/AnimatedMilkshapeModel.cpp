@@ -64,7 +64,8 @@ void AnimatedMilkshapeModel::setPoseTime(float seconds, bool loop)
     skeleton.pose(seconds);
     SkinVertices(skeleton, influences.data(), vertices, vertexCount, posedVertices.data(),
                  skinRows.data());
-    SkinNormals(skinRows.data(), triangles, triangleCount, posedTriangles.data());
+    SkinNormals(skinRows.data(), influences.data(), triangles, triangleCount,
+                posedTriangles.data());
 }
 
 void AnimatedMilkshapeModel::setPoseFrame(float frame, bool loop)

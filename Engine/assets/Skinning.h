@@ -24,6 +24,7 @@ struct SkinRows
 // rows[i] receives that blend. posed[i].boneId is left alone.
 void SkinVertices(const Skeleton &skeleton, const BoneInfluences *influences,
                   const Model::Vertex *rest, int vertexCount, Model::Vertex *posed, SkinRows *rows);
-// Each corner's normal turned by its vertex's rows and brought back to unit length.
-void SkinNormals(const SkinRows *rows, const Model::Triangle *rest, int triangleCount,
-                 Model::Triangle *posed);
+// Each corner's normal turned by its vertex's rows; where the vertex blends several joints,
+// brought back to unit length.
+void SkinNormals(const SkinRows *rows, const BoneInfluences *influences,
+                 const Model::Triangle *rest, int triangleCount, Model::Triangle *posed);

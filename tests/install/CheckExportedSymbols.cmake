@@ -14,7 +14,8 @@ set(allowed
     "^(typeinfo for|typeinfo name for|vtable for|non-virtual thunk to) ${classes}($|::)"
     "^${functions}($|\\()"
     # Instances of standard-library templates keep the default visibility of their headers.
-    "^(std|__gnu_cxx)::"
+    # (Member templates are listed with their return type first.)
+    "^([^ (]+ )?(std|__gnu_cxx)::"
     "^(typeinfo for|typeinfo name for|vtable for) (std|__gnu_cxx)::"
     # Added by the linker and by AddressSanitizer's one-definition-rule check.
     "^(_edata|_end|__bss_start)$"
