@@ -48,6 +48,11 @@ constexpr float SatelliteSize = 0.3f;
 constexpr Place House = {3.2f, -0.5f, 10.5f};
 constexpr Color TileColors[2] = {{0.90f, 0.47f, 0.16f}, {0.24f, 0.59f, 0.67f}};
 
+// The bending tube: its root, from which it stands 3 units tall, bending to the left by up to
+// about 2 units and back every two seconds; its colour is make-tube-ms3d's material.
+constexpr Place Tube = {0.4f, -3.4f, 12.0f};
+constexpr Color TubeColor = {0.85f, 0.75f, 0.30f};
+
 // The fountain's emitter; its particles rise about 3 units and spread about 1.5 to the sides.
 constexpr Place Fountain = {-3.0f, -2.8f, 12.0f};
 

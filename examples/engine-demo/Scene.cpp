@@ -27,6 +27,7 @@ constexpr float SecondsPerHouseKey = 2.0f;
 
 const char SpriteFile[] = "spark.tga";
 const char HouseFile[] = "house.ms3d";
+const char TubeFile[] = "tube.ms3d";
 
 CEng_Vector3D At(const Place &p)
 {
@@ -89,6 +90,7 @@ Scene::Scene() : housePath(HouseKeys, SecondsPerHouseKey)
 Scene::~Scene()
 {
     houseFrame.Objects = nullptr;
+    tubeFrame.Objects = nullptr;
     fountainFrame.Objects = nullptr;
 }
 
@@ -109,6 +111,7 @@ void Scene::BuildBoxes()
 bool Scene::Load(const std::string &folder)
 {
     const std::string sprite = folder + "/" + SpriteFile, model = folder + "/" + HouseFile;
+    const std::string tubeModel = folder + "/" + TubeFile;
     fountain.Set_Texture(sprite.c_str());
     if (!fountain.TextureId)
         return CannotLoad(sprite.c_str());
@@ -118,8 +121,12 @@ bool Scene::Load(const std::string &folder)
     for (int i = 0; i < house.materialCount; ++i)
         if (house.materials[i].textureFile[0] && !house.materials[i].textureId)
             return CannotLoad(house.materials[i].textureFile);
+    if (!tube.loadModelData(tubeModel.c_str()) || !tube.isAnimated())
+        return CannotLoad(tubeModel.c_str());
     SetUpFountain();
     fountainFrame.AddObject(&fountain);
+    tubeFrame.Position = At(Tube);
+    tubeFrame.AddObject(&tube);
     houseFrame.Position = At(House);
     houseFrame.AddObject(&house);
     return true;
@@ -167,6 +174,7 @@ void Scene::Advance(double seconds)
         boxFrames[i].AngularVelocity = BoxSpin[i] * step;
     satellite.AngularVelocity = SatelliteSpin * step;
     houseFrame.Orientation = housePath.At(time);
+    tube.setPoseTime(float(time), true);
     fountain.Update(float(time), 2, 0);
 }
 
@@ -189,7 +197,7 @@ void Scene::Draw(int width, int height)
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     DrawBoxes(height);
-    DrawHouse();
+    DrawModels();
     DrawFountain();
 }
 
@@ -216,10 +224,10 @@ void Scene::DrawBoxes(int height)
     SetMaterialEmission(0, 0, 0);
 }
 
-void Scene::DrawHouse()
+void Scene::DrawModels()
 {
     // A light over the viewer's left shoulder, in eye coordinates (the modelview is the
-    // identity here). The house's display list sets its own materials and textures.
+    // identity here). The models set their own materials and textures.
     const float direction[4] = {-0.4f, 0.6f, 0.7f, 0};
     const float ambient[4] = {0.35f, 0.35f, 0.35f, 1};
     const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
@@ -230,6 +238,7 @@ void Scene::DrawHouse()
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     RenderTree(houseFrame);
+    RenderTree(tubeFrame);
 }
 
 void Scene::DrawFountain()

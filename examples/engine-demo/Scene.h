@@ -1,9 +1,10 @@
 // The demo's 3D scene: a frame tree of spinning boxes, a textured house that turns along an
-// interpolated path and a particle fountain, each drawn with the GL state it needs.
+// interpolated path, a rigged tube that bends and a particle fountain, each drawn with the GL
+// state it needs.
 //
 // Ownership follows the engine's rules: the frames are ours; a frame releases the memory of
 // the objects on its list without running their destructors. That suits the boxes, made with
-// new and left to their frames. The house and the fountain own arrays, textures and a pool,
+// new and left to their frames. The models and the fountain own arrays, textures and a pool,
 // so they are members of the scene instead, and are taken off their frames' lists before the
 // frames go.
 #pragma once
@@ -23,7 +24,8 @@ public:
     Scene(const Scene &) = delete;
     Scene &operator=(const Scene &) = delete;
 
-    // Loads the sprite and the house from the asset folder (the GL context must be current).
+    // Loads the sprite, the house and the tube from the asset folder (the GL context must be
+    // current).
     // False, after saying what is missing on standard error, when an asset cannot be loaded.
     bool Load(const std::string &folder);
     // Moves everything on by this much scene time; 0 holds the scene still.
@@ -39,7 +41,7 @@ private:
     void BuildBoxes();
     void SetUpFountain();
     void DrawBoxes(int height);
-    void DrawHouse();
+    void DrawModels();
     void DrawFountain();
 
     double time = 0;
@@ -47,11 +49,13 @@ private:
     OrientationPath housePath;
 
     MilkshapeModel house;
+    AnimatedMilkshapeModel tube;
     CEng_Particle_System fountain;
 
     CEng_Frame boxRow;
     CEng_Frame boxFrames[3];
     CEng_Frame satellite;
     CEng_Frame houseFrame;
+    CEng_Frame tubeFrame;
     CEng_Frame fountainFrame;
 };

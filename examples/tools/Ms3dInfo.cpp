@@ -97,22 +97,23 @@ void PrintAnimation(const AnimatedMilkshapeModel &model)
     std::printf("vertices following a joint: %d, blending several: %d\n", following, blended);
 }
 
+// A section that is not there is "none" when the file ends before it, "not read" when bytes
+// are left that could not be read as it.
 void PrintSections(const Ms3dSectionsRead &read)
 {
     if (!read.animation)
         return;
-    std::printf("comments: ");
+    const char *missing = read.bytesNotRead == 0 ? "none" : "not read";
     if (read.comments)
-        std::printf("%d\n", read.commentCount);
+        std::printf("comments: %d\n", read.commentCount);
     else
-        std::printf("not read\n");
-    std::printf("vertex extras: ");
+        std::printf("comments: %s\n", missing);
     if (read.vertexExtraVersion)
-        std::printf("sub-version %d\n", read.vertexExtraVersion);
+        std::printf("vertex extras: sub-version %d\n", read.vertexExtraVersion);
     else
-        std::printf("not read\n");
-    std::printf("joint extras: %s\nmodel extras: %s\n", read.jointExtras ? "read" : "not read",
-                read.modelExtras ? "read" : "not read");
+        std::printf("vertex extras: %s\n", missing);
+    std::printf("joint extras: %s\nmodel extras: %s\n", read.jointExtras ? "read" : missing,
+                read.modelExtras ? "read" : missing);
     std::printf("bytes not read: %zu\n", read.bytesNotRead);
 }
 

@@ -1,7 +1,7 @@
 // The headless demo's pictures, checked where each element must be: the boxes' colours at
-// their centres, the house's two tile colours, the particles' light (added, never taken
-// away) around the fountain, and the overlay text on its lines. Pictures are rendered by the
-// real program at a fixed step, so every run draws the same ones.
+// their centres, the house's two tile colours, the tube's bend, the particles' light (added,
+// never taken away) around the fountain, and the overlay text on its lines. Pictures are rendered
+// by the real program at a fixed step, so every run draws the same ones.
 #include "Layout.h"
 #include "Picture.h"
 
@@ -169,6 +169,19 @@ TEST_F(DemoPicture, HouseWallsShowBothTileColours)
         EXPECT_GT(matching, Area(walls) / 8)
             << "tile colour " << tile.r << ", " << tile.g << ", " << tile.b;
     }
+}
+
+// At 1.5 s the tube is half way back from its deepest bend (at 1 s), at 1.8 s nearly upright:
+// the earlier picture has more of it out to the left of its root.
+TEST_F(DemoPicture, TheTubeStandsOnItsRootAndBendsBack)
+{
+    const auto isTube = [](Pixel p) { return SameHue(p, TubeColor, 0.06f); };
+    const Region root = Around(Tube, -0.3f, 0.0f, 0.9f, 0.5f);
+    EXPECT_GT(Count(Scene(), root, isTube), Area(root) / 4);
+    const Region left = Around(Tube, -2.5f, 0.0f, -0.5f, 3.2f);
+    const int bent = Count(Scene(), left, isTube),
+              nearlyUpright = Count(SlowerClock(), left, isTube);
+    EXPECT_GT(bent, nearlyUpright + Area(left) / 50) << bent << " against " << nearlyUpright;
 }
 
 TEST_F(DemoPicture, ParticlesOnlyAddLightAroundTheFountain)

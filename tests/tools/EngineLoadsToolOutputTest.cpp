@@ -1,11 +1,13 @@
 // The engine's own loaders on what the tools write: LoadTGA on the font and the sprite, with
-// each glyph where the font's texture coordinates look for it, and MilkshapeModel on the
-// converted cube, to the same geometry, materials and texture names. GL calls go to the call
+// each glyph where the font's texture coordinates look for it, MilkshapeModel on the converted
+// cube, to the same geometry, materials and texture names, and AnimatedMilkshapeModel on the
+// rigged tube. GL calls go to the call
 // recorder; message boxes are collected instead of shown.
 #include "CubeModel.h"
 #include "TgaImage.h"
 #include "ToolRun.h"
 
+#include <Engine/assets/AnimatedMilkshapeModel.h>
 #include <Engine/assets/MilkshapeModel.h>
 #include <Engine/assets/Texture.h>
 #include <Engine/platform/MessageBox.h>
@@ -231,3 +233,21 @@ TEST_F(EngineLoadsToolOutputTest, CubeLoadsWithTexturesNamedRelativeToTheHost)
 }
 
 } // namespace
+
+TEST_F(EngineLoadsToolOutputTest, TubeLoadsWithItsSkeletonAndBends)
+{
+    const std::string path = (scratch / "tube.ms3d").string();
+    const ToolResult result = RunTool(MAKE_TUBE_MS3D, {"--joints", "5", path});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    AnimatedMilkshapeModel tube;
+    ASSERT_TRUE(tube.loadModelData(path.c_str()));
+    ASSERT_TRUE(tube.isAnimated());
+    EXPECT_EQ(tube.skeleton.joints.size(), 5u);
+    EXPECT_FLOAT_EQ(tube.skeleton.duration(), 2);
+    // 3 units tall at rest; at its deepest bend (1 s) the tip leans well to the left.
+    const Model::Vertex &tip = tube.posedVertices.back();
+    EXPECT_NEAR(tip.location[1], 3, 1e-5);
+    tube.setPoseTime(1, true);
+    EXPECT_LT(tip.location[0], -1);
+    EXPECT_TRUE(boxes.empty());
+}

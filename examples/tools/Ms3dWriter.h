@@ -1,5 +1,5 @@
-// Writes MS3D model files for tests, fuzz seeds and benchmarks, field by field in the
-// format's little-endian layout, independently of the engine's reader.
+// Writes MS3D model files for the asset tools, tests, fuzz seeds and benchmarks, field by field
+// in the format's little-endian layout, independently of the engine's reader.
 #pragma once
 
 #include <cstdint>
