@@ -1,6 +1,8 @@
 // Loading the skeleton beside the geometry, posing and drawing the pose.
 #include <Engine/assets/AnimatedMilkshapeModel.h>
 
+#include <Engine/assets/Ms3dAnimation.h>
+#include <Engine/assets/SkinBlend.h>
 #include <Engine/platform/File.h>
 
 #include <cmath>
@@ -29,7 +31,7 @@ bool AnimatedMilkshapeModel::parseModelData(const unsigned char *bytes, std::siz
     const std::size_t geometrySize = parseGeometry(bytes, size, filename, parsed);
     Skeleton parsedSkeleton;
     std::vector<BoneInfluences> parsedInfluences;
-    Ms3dSectionsRead parsedSections;
+    SectionsRead parsedSections;
     if (geometrySize == 0 ||
         !ReadMs3dAnimation(bytes + geometrySize, size - geometrySize, parsed.vertices,
                            parsed.vertexCount, parsedSkeleton, parsedInfluences, parsedSections))

@@ -9,7 +9,6 @@
 
 #include <Engine/Export.h>
 #include <Engine/assets/MilkshapeModel.h>
-#include <Engine/assets/Ms3dAnimation.h>
 #include <Engine/assets/Skeleton.h>
 #include <Engine/assets/Skinning.h>
 
@@ -19,14 +18,29 @@
 class ENGINE_API AnimatedMilkshapeModel : public MilkshapeModel
 {
 public:
+    // How far the sections after the materials were read, in file order.
+    struct SectionsRead
+    {
+        bool animation;           // the frame rate, times and joints
+        bool comments;            //
+        int commentCount;         // group, material, joint and model comments together
+        int vertexExtraVersion;   // 1 or 2; 0 when the section was not read
+        bool jointExtras;         //
+        bool modelExtras;         //
+        std::size_t bytesNotRead; // from where reading stopped to the end of the file
+    };
+
     AnimatedMilkshapeModel();
     ~AnimatedMilkshapeModel() override;
 
     // As MilkshapeModel's, reading the skeleton too; the model is then posed at time 0.
     bool loadModelData(const char *filename) override;
-    // As MilkshapeModel::parseModelData, and the sections after the materials (see
-    // ReadMs3dAnimation for what is refused; a refusal leaves the model unchanged). A file
-    // that ends after its materials loads without joints.
+    // As MilkshapeModel::parseModelData, and the sections after the materials. A file that
+    // ends after its materials loads without joints. Refused besides (false, the model
+    // unchanged): an animation section that ends early or counts more than the bytes left, a
+    // parent name that no other joint has, parents that form a cycle. The optional sections
+    // after the joints are read as far as they go. A vertex bone id past the last joint (255
+    // included) is no bone.
     bool parseModelData(const unsigned char *bytes, std::size_t size, const char *filename);
 
     // True when the file has joints: Render then draws the pose.
@@ -44,7 +58,7 @@ public:
     float poseTime;                         // seconds, after clamping or wrapping
     std::vector<Model::Vertex> posedVertices;
     std::vector<Model::Triangle> posedTriangles;
-    Ms3dSectionsRead sectionsRead;
+    SectionsRead sectionsRead;
 
 private:
     std::vector<SkinRows> skinRows; // one per vertex, kept between poses

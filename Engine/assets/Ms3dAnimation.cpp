@@ -212,7 +212,8 @@ bool SkipModelExtras(Cursor &in)
 
 // The optional sections in order, as far as they go.
 void ReadOptionalSections(Cursor &in, std::size_t jointCount, int vertexCount,
-                          std::vector<VertexExtraRecord> &extras, Ms3dSectionsRead &read)
+                          std::vector<VertexExtraRecord> &extras,
+                          AnimatedMilkshapeModel::SectionsRead &read)
 {
     read.comments = SkipComments(in, read.commentCount);
     if (!read.comments)
@@ -268,9 +269,9 @@ BoneInfluences InfluencesOf(std::uint8_t boneId, const VertexExtraRecord *extra,
 
 bool ReadMs3dAnimation(const unsigned char *bytes, std::size_t size, const Model::Vertex *vertices,
                        int vertexCount, Skeleton &skeleton, std::vector<BoneInfluences> &influences,
-                       Ms3dSectionsRead &read)
+                       AnimatedMilkshapeModel::SectionsRead &read)
 {
-    read = Ms3dSectionsRead{};
+    read = AnimatedMilkshapeModel::SectionsRead{};
     Cursor in(bytes, size);
     std::vector<VertexExtraRecord> extras;
     if (size > 0)

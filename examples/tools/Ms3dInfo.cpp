@@ -99,7 +99,7 @@ void PrintAnimation(const AnimatedMilkshapeModel &model)
 
 // A section that is not there is "none" when the file ends before it, "not read" when bytes
 // are left that could not be read as it.
-void PrintSections(const Ms3dSectionsRead &read)
+void PrintSections(const AnimatedMilkshapeModel::SectionsRead &read)
 {
     if (!read.animation)
         return;

@@ -93,7 +93,7 @@ TEST(AnimatedMilkshapeModelTest, ReadsTheSkeletonAndEverySectionBack)
             EXPECT_EQ(joint.rotationKeys[k].value[2], stored.rotationKeys[k].value[2]);
         }
     }
-    const Ms3dSectionsRead &read = model.sectionsRead;
+    const AnimatedMilkshapeModel::SectionsRead &read = model.sectionsRead;
     EXPECT_TRUE(read.animation && read.comments && read.jointExtras && read.modelExtras);
     EXPECT_EQ(read.commentCount, 5);
     EXPECT_EQ(read.vertexExtraVersion, 2);

@@ -1,7 +1,7 @@
 // The guide's examples that the guide's own game does not use, run as another game of the
-// guide's offscreen program: math, interpolation, textures, the model and ownership, each
-// checked against what the guide says of it. LoadGame, and with it the program, fails at the
-// first wrong result. Usage: guide-calls SPRITE.tga MODEL.ms3d OUT.ppm
+// guide's offscreen program: math, interpolation, textures, the model, the animated model and
+// ownership, each checked against what the guide says of it. LoadGame, and with it the program,
+// fails at the first wrong result. Usage: guide-calls SPRITE.tga MODEL.ms3d OUT.ppm
 #include "ownership.cpp" // the guide's Hangar is a type, which a declaration cannot bring
 
 #include <Engine/Engine.h>
@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 float HeightAbove(const CEng_Vector3D &a, const CEng_Vector3D &b, const CEng_Vector3D &c,
@@ -22,11 +23,14 @@ unsigned int LoadSkin(const char *file);
 int FirstAlpha(const char *file);
 MilkshapeModel *LoadShip(const char *file);
 void DrawShip(MilkshapeModel &ship);
+AnimatedMilkshapeModel *LoadWalker(const char *file);
+void DrawWalker(AnimatedMilkshapeModel &walker, float seconds);
 
 namespace
 {
 Hangar hangar;
 MilkshapeModel *ship = nullptr;
+AnimatedMilkshapeModel *walker = nullptr;
 unsigned int skin = 0;
 
 bool Check(bool ok, const char *what)
@@ -43,6 +47,14 @@ bool Same(const CEng_Quaternion &a, const CEng_Quaternion &b)
     const float na = a.w * a.w + a.x * a.x + a.y * a.y + a.z * a.z;
     const float nb = b.w * b.w + b.x * b.x + b.y * b.y + b.z * b.z;
     return std::fabs(std::fabs(dot) - std::sqrt(na * nb)) < 1e-4f;
+}
+
+// The file name in the same folder as path.
+std::string Beside(const char *path, const char *name)
+{
+    const std::string folder(path);
+    const std::size_t slash = folder.rfind('/');
+    return (slash == std::string::npos ? std::string() : folder.substr(0, slash + 1)) + name;
 }
 } // namespace
 
@@ -68,22 +80,27 @@ bool LoadGame(const char *sprite, const char *model)
         (glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap),
          Check(wrap == GL_REPEAT, "LoadSkin's wrap")) &&
         Check(LoadShip("no-such-file.ms3d") == nullptr, "LoadShip of a missing file") &&
-        Check((ship = LoadShip(model)) != nullptr, "LoadShip");
+        Check((ship = LoadShip(model)) != nullptr, "LoadShip") &&
+        Check(LoadWalker(model) == nullptr, "LoadWalker of a model without joints") &&
+        Check((walker = LoadWalker(Beside(model, "tube.ms3d").c_str())) != nullptr, "LoadWalker");
     FillHangar(hangar);
     return ok;
 }
 
-void DrawGame(float, int width, int height)
+void DrawGame(float seconds, int width, int height)
 {
     glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (ship)
         DrawShip(*ship);
+    if (walker)
+        DrawWalker(*walker, seconds);
 }
 
 void EndGame()
 {
     EmptyHangar(hangar);
     delete ship;
+    delete walker;
     glDeleteTextures(1, &skin);
 }

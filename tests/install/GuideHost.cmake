@@ -112,12 +112,15 @@ endforeach()
 message(STATUS "the guide's box keeps its colour: ${pixel}")
 
 # The guide's other examples run as another game of its offscreen program (GuideCalls.cpp),
-# with a model made by the installed obj2ms3d.
+# with a model made by the installed obj2ms3d and a rigged one by make-tube-ms3d.
 file(WRITE ${guide_dir}/ship.obj "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")
 run("convert a model with the installed obj2ms3d" ${prefix}/bin/obj2ms3d ${guide_dir}/ship.obj
     ${guide_dir}/ship.ms3d)
+# The rigged model beside it (GuideCalls looks for tube.ms3d in the ship's folder).
+run("make a rigged model with the installed make-tube-ms3d" ${prefix}/bin/make-tube-ms3d
+    ${guide_dir}/tube.ms3d)
 set(calls ${guide_dir}/math.cpp.o ${guide_dir}/interpolation.cpp.o ${guide_dir}/textures.cpp.o
-    ${guide_dir}/model.cpp.o)
+    ${guide_dir}/model.cpp.o ${guide_dir}/animation.cpp.o)
 run("link the guide's other examples" ${compile} -I${guide_dir} ${GUIDE_CALLS}
     ${guide_dir}/offscreen.cpp.o ${calls} -o ${guide_dir}/guide-calls ${pc_libs} -lEGL -lGL
     -Wl,-rpath,${pc_libdir} ${linker_flags})

@@ -1,5 +1,5 @@
 // The per-vertex blend of joint matrices.
-#include <Engine/assets/Skinning.h>
+#include <Engine/assets/SkinBlend.h>
 
 #include <cmath>
 #include <vector>
