@@ -4,6 +4,8 @@
 #include "ArgumentValues.h"
 #include "Palette.h"
 
+#include <protocol/Limits.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -48,6 +50,13 @@ int UsageError(const std::string &message)
     return 2;
 }
 
+// The server makes no game of a longer name, and a line feed would end the name early.
+bool IsGameName(const std::string &name)
+{
+    return !name.empty() && name.size() <= protocol::MaxGameNameLength &&
+           name.find('\n') == std::string::npos;
+}
+
 // Takes the value after argument i, if there is one.
 const char *Value(int argc, char **argv, int &i)
 {
@@ -79,6 +88,9 @@ int ParseOptions(int argc, char **argv, Options &options)
             options.create = true;
             options.gameName = argv[++i];
             options.mapName = argv[++i];
+            if (!IsGameName(options.gameName) || !IsGameName(options.mapName))
+                return UsageError("--create needs a GAME and a MAP name of 1 to 19 characters, "
+                                  "without line feeds");
             if (!ParseInt(argv[++i], 2, 10, options.players))
                 return UsageError("--create needs 2 to 10 PLAYERS");
             continue;

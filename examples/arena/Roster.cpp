@@ -38,13 +38,6 @@ std::vector<int> Roster::KeepOnly(const std::set<int> &listed)
     return gone;
 }
 
-void Roster::Remove(int id)
-{
-    const auto found = players.find(id);
-    if (found != players.end())
-        found->second.present = false;
-}
-
 bool Roster::IsPresent(int id) const
 {
     const Player *player = Find(id);

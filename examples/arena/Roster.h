@@ -33,7 +33,6 @@ public:
     // Marks as gone every present player that the game's user list no longer holds, and
     // returns their ids.
     std::vector<int> KeepOnly(const std::set<int> &listed);
-    void Remove(int id);
 
     bool IsPresent(int id) const;
     const Player *Find(int id) const;

@@ -163,8 +163,7 @@ void Session::Handle(const lobby::Event &event, Clock::time_point now)
     else if (const auto *start = std::get_if<lobby::GameStart>(&event))
     {
         phase = Phase::Playing;
-        map = start->map;
-        Say("the game starts on map %s", protocol::VisibleText(map).c_str());
+        Say("the game starts on map %s", protocol::VisibleText(start->map).c_str());
     }
     else if (const auto *info = std::get_if<lobby::PlayerInfo>(&event))
     {

@@ -57,7 +57,6 @@ public:
     Phase CurrentPhase() const { return phase; }
     int SelfId() const { return client.Id(); }
     const Roster &Players() const { return roster; }
-    const std::string &Map() const { return map; }
     int Capacity() const { return capacity; }
     int Listed() const { return int(listed.size()); }
     // The last round trip of a user-list request, negative before the first.
@@ -86,7 +85,6 @@ private:
     lobby::LobbyClient client;
     Phase phase = Phase::Waiting;
     Roster roster;
-    std::string map;
     int capacity = 0;
     bool readied = false;
 

@@ -239,6 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"--join", "0", "--colour", "teal"},
                                  2,
                                  "--colour needs one of: red blue"},
+                      GiveUpCase{"GameNameTheServerWouldRefuse",
+                                 {"--create", "twenty-characters-xx", "dust", "2"},
+                                 2,
+                                 "name of 1 to 19 characters"},
                       GiveUpCase{
                           "BotWithoutPicture", {"--join", "0", "--out", ""}, 2, "--bot needs"}),
     ByLabel());
