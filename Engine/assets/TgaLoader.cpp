@@ -1,5 +1,5 @@
 // Reads TGA files of types 2 (uncompressed) and 10 (run-length encoded), 24 or 32 bits per
-// pixel, and uploads them as GL textures.
+// pixel.
 //
 // Files are untrusted input. Before the image buffer is allocated, the size the header promises
 // is checked against what the rest of the file could hold at best, so a short or hostile file is
@@ -366,26 +366,4 @@ bool LoadCompressedTGA(CEng_Texture *texture, const char *, FILE *file)
         return false;
     PixelBuffer buffer(size_t(std::min<uint64_t>(info.imageSize, SIZE_MAX)));
     return Finish(texture, file, buffer, DecodeCompressed(file, info, buffer));
-}
-
-unsigned int LoadGLTexture(const char *filename)
-{
-    CEng_Texture texture;
-    if (!LoadTGA(&texture, filename))
-        return 0;
-    const bool rgb = texture.BitsPerPixel == 24;
-    glGenTextures(1, &texture.TextureId);
-    glBindTexture(GL_TEXTURE_2D, texture.TextureId);
-    // Rows are packed tightly; a 24-bit row need not be a multiple of 4 bytes. The host's
-    // alignment is put back after the upload.
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, rgb ? 3 : 4, GLsizei(texture.Width), GLsizei(texture.Height), 0,
-                 rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, texture.Pixels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    std::free(texture.Pixels);
-    return texture.TextureId;
 }

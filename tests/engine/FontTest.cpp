@@ -146,7 +146,7 @@ TEST(FontTest, AMissingTextureStillGivesTheLists)
     font.Font_Init(ScratchPath("no-such-font.tga").c_str(), 16, 16);
     EXPECT_EQ(font.TextureId, 0u);
     EXPECT_EQ(GlRecorder::CallsNamed("glNewList").size(), 95u);
-    EXPECT_EQ(capture.Boxes().size(), 2u);
+    EXPECT_EQ(capture.Boxes().size(), 3u) << "the loader's two and the one naming the file";
 }
 
 TEST(FontTest, BothPrintsSetUpTheirProjectionAndDrawWithOneCallLists)

@@ -305,8 +305,10 @@ TEST(MilkshapeModelTest, LoadModelDataReadsTheFileAndLoadsItsTextures)
     EXPECT_EQ(model.materials[1].textureId, 0u) << "an empty path loads nothing";
     EXPECT_EQ(model.materials[2].textureId, 0u) << "a failed load leaves 0";
     EXPECT_EQ(GlRecorder::CallsNamed("glGenTextures").size(), 1u);
-    EXPECT_THAT(capture.Boxes(),
-                ElementsAre(Box{"Could not open texture file", "ERROR"}, Box{missing, "ERROR"}));
+    EXPECT_THAT(
+        capture.Boxes(),
+        ElementsAre(Box{"Could not open texture file", "ERROR"}, Box{missing, "ERROR"},
+                    Box{"Could not load texture " + missing + ": cannot be opened", "ERROR"}));
     EXPECT_FALSE(model.listBuilt);
     std::remove(path.c_str());
     std::remove(texture.c_str());

@@ -1,0 +1,173 @@
+// The images of other tools, decoded with stb_image, whose implementation is compiled here and
+// only here: static, so that it neither clashes with a host's own copy nor leaves the library,
+// and cut down to the four formats the engine reads.
+#include <Engine/assets/ImageDecoder.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_MAX_DIMENSIONS MaxImageSide
+#include <stb_image.h>
+
+namespace
+{
+// stb_image is fed through its callbacks rather than from one block of memory, because from
+// memory it reads zeros past the end and cannot tell a short file from a whole one. Here every
+// read that comes up short is padded with zeros (so no byte of a partial row stays unset), and
+// stb asking again after that, or finding nothing left, marks the file as truncated.
+struct ByteReader
+{
+    const unsigned char *bytes;
+    size_t size;
+    size_t at;
+    bool cameShort;
+    bool pastEnd;
+};
+
+int Read(void *user, char *data, int wanted)
+{
+    ByteReader &reader = *static_cast<ByteReader *>(user);
+    if (reader.cameShort || reader.at == reader.size)
+        reader.pastEnd = true;
+    const size_t count = std::min(size_t(wanted), reader.size - reader.at);
+    std::memcpy(data, reader.bytes + reader.at, count);
+    std::memset(data + count, 0, size_t(wanted) - count);
+    reader.at += count;
+    reader.cameShort = count < size_t(wanted);
+    return int(count);
+}
+
+void Skip(void *user, int count)
+{
+    ByteReader &reader = *static_cast<ByteReader *>(user);
+    if (count > 0 && size_t(count) > reader.size - reader.at)
+        reader.pastEnd = true;
+    reader.at = std::min(reader.size, reader.at + size_t(std::max(count, 0)));
+}
+
+int AtEnd(void *user)
+{
+    const ByteReader &reader = *static_cast<ByteReader *>(user);
+    return reader.at == reader.size;
+}
+
+const stbi_io_callbacks Callbacks = {Read, Skip, AtEnd};
+
+ByteReader ReaderFor(const unsigned char *bytes, size_t size)
+{
+    return {bytes, size, 0, false, false};
+}
+
+// stb_image's reasons are short codes; the few that mean "a kind of file we do not read" or a
+// size limit are told apart, everything else is damage (or truncation, where stb ran out).
+ImageProblem ProblemOfFailure(const ByteReader &reader)
+{
+    const char *const notAnImage[] = {"unknown image type", "BMP RLE",          "BMP JPEG/PNG",
+                                      "only 8-bit",         "no header height", "unknown BMP"};
+    const char *reason = stbi_failure_reason();
+    if (!reason)
+        return ImageProblem::Damaged;
+    for (const char *code : notAnImage)
+        if (std::strcmp(reason, code) == 0)
+            return ImageProblem::NotAnImage;
+    if (std::strcmp(reason, "too large") == 0)
+        return ImageProblem::TooLarge;
+    if (std::strcmp(reason, "outofmem") == 0)
+        return ImageProblem::OutOfMemory;
+    return reader.pastEnd ? ImageProblem::Truncated : ImageProblem::Damaged;
+}
+
+// stb_image takes lengths as int.
+bool FitsStb(size_t size)
+{
+    return size <= size_t(INT32_MAX);
+}
+} // namespace
+
+const char *DescribeImageProblem(ImageProblem problem)
+{
+    switch (problem)
+    {
+    case ImageProblem::None:
+        return nullptr;
+    case ImageProblem::CannotOpen:
+        return "cannot be opened";
+    case ImageProblem::NotAnImage:
+        return "not an image this engine reads";
+    case ImageProblem::Truncated:
+        return "truncated";
+    case ImageProblem::Damaged:
+        return "damaged";
+    case ImageProblem::TooLarge:
+        return "too large";
+    case ImageProblem::OutOfMemory:
+        return "out of memory";
+    }
+    return "damaged";
+}
+
+bool WithinImageLimits(unsigned width, unsigned height)
+{
+    return width <= MaxImageSide && height <= MaxImageSide &&
+           uint64_t(width) * height * 4 <= MaxImageBytes;
+}
+
+ImageProblem InspectImage(const unsigned char *bytes, size_t size, unsigned &width,
+                          unsigned &height, unsigned &channels)
+{
+    if (!FitsStb(size))
+        return ImageProblem::TooLarge;
+    ByteReader reader = ReaderFor(bytes, size);
+    int x = 0, y = 0, n = 0;
+    if (!stbi_info_from_callbacks(&Callbacks, &reader, &x, &y, &n))
+        return ProblemOfFailure(reader);
+    width = unsigned(x);
+    height = unsigned(y);
+    channels = unsigned(n);
+    return WithinImageLimits(width, height) ? ImageProblem::None : ImageProblem::TooLarge;
+}
+
+ImageProblem DecodeImage(const unsigned char *bytes, size_t size, DecodedImage &image)
+{
+    image = DecodedImage{nullptr, 0, 0, 0};
+    unsigned width = 0, height = 0, channels = 0;
+    const ImageProblem inspected = InspectImage(bytes, size, width, height, channels);
+    if (inspected != ImageProblem::None)
+        return inspected;
+    ByteReader reader = ReaderFor(bytes, size);
+    int x = 0, y = 0, n = 0;
+    stbi_uc *pixels = stbi_load_from_callbacks(&Callbacks, &reader, &x, &y, &n, 0);
+    if (!pixels)
+        return ProblemOfFailure(reader);
+    image = DecodedImage{pixels, unsigned(x), unsigned(y), unsigned(n)};
+    if (reader.pastEnd || !WithinImageLimits(image.width, image.height))
+    {
+        FreeDecodedImage(image);
+        return reader.pastEnd ? ImageProblem::Truncated : ImageProblem::TooLarge;
+    }
+    return ImageProblem::None;
+}
+
+void FreeDecodedImage(DecodedImage &image)
+{
+    stbi_image_free(image.pixels);
+    image.pixels = nullptr;
+}
+
+void FlipRows(unsigned char *pixels, unsigned width, unsigned height, unsigned bytesPerPixel)
+{
+    const size_t row = size_t(width) * bytesPerPixel;
+    if (height < 2)
+        return;
+    for (size_t low = 0, high = height - 1; low < high; ++low, --high)
+        std::swap_ranges(pixels + low * row, pixels + (low + 1) * row, pixels + high * row);
+}
