@@ -86,6 +86,23 @@ ImageProblem ProblemOfFailure(const ByteReader &reader)
     return reader.pastEnd ? ImageProblem::Truncated : ImageProblem::Damaged;
 }
 
+// Why headers were refused. Reading the headers alone, stb_image goes on to try every other
+// format after the one whose header it refused, and says only that the file is of none; its
+// decoder, which takes the first format whose signature fits, stops at the same header check
+// with the reason, before it allocates anything for the pixels.
+ImageProblem ReasonOfRefusal(const unsigned char *bytes, size_t size)
+{
+    ByteReader reader = ReaderFor(bytes, size);
+    int x = 0, y = 0, n = 0;
+    stbi_uc *pixels = stbi_load_from_callbacks(&Callbacks, &reader, &x, &y, &n, 0);
+    if (!pixels)
+        return ProblemOfFailure(reader);
+    // Both readers of the headers agree on every file they were tried on; should they not,
+    // the file is refused all the same.
+    stbi_image_free(pixels);
+    return ImageProblem::Damaged;
+}
+
 // stb_image takes lengths as int.
 bool FitsStb(size_t size)
 {
@@ -129,7 +146,7 @@ ImageProblem InspectImage(const unsigned char *bytes, size_t size, unsigned &wid
     ByteReader reader = ReaderFor(bytes, size);
     int x = 0, y = 0, n = 0;
     if (!stbi_info_from_callbacks(&Callbacks, &reader, &x, &y, &n))
-        return ProblemOfFailure(reader);
+        return ReasonOfRefusal(bytes, size);
     width = unsigned(x);
     height = unsigned(y);
     channels = unsigned(n);

@@ -1,6 +1,7 @@
 // The TGA readers where the host system matters: streams that cannot seek (a pipe), the heap
 // in use while a hostile file is being refused (glibc's count), and files written by
 // ImageMagick. Built on POSIX systems only.
+#include "ImageMagick.h"
 #include "TgaFiles.h"
 
 #include <ChildProcess.h>
@@ -142,18 +143,6 @@ TEST(TgaLoaderMemory, RefusedFilesHoldNoLargeBuffer)
     }
 }
 
-Bytes ReadWholeFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void RunCommand(const std::string &command)
-{
-    const ProgramResult run = RunProgram(Words(command));
-    ASSERT_EQ(run.exitCode, 0) << command << "\n" << run.err;
-}
-
 const unsigned SourceWidth = 23;
 const unsigned SourceHeight = 9;
 
@@ -181,8 +170,7 @@ void WriteSourcePicture(const std::string &path)
 // descriptor says bottom-up is compared row-reversed.
 TEST(TgaLoaderWithImageMagick, ReadsWhatImageMagickWrites)
 {
-    const std::string convert = "/usr/bin/convert";
-    if (access(convert.c_str(), X_OK) != 0)
+    if (!HasImageMagick())
         GTEST_SKIP() << "ImageMagick is not installed";
     const std::string dir = ScratchPath("magick");
     std::filesystem::create_directories(dir);
@@ -207,8 +195,8 @@ TEST(TgaLoaderWithImageMagick, ReadsWhatImageMagickWrites)
         const std::string tga = dir + "/" + written.name + ".tga";
         const std::string decoded = dir + "/" + written.name + ".raw";
         const std::string layout = written.bits == 24 ? "rgb" : "rgba";
-        RunCommand(convert + " " + source + " " + written.options + " " + tga);
-        RunCommand(convert + " " + tga + " -auto-orient -depth 8 " + layout + ":" + decoded);
+        Convert(source + " " + written.options + " " + tga);
+        Convert(tga + " -auto-orient -depth 8 " + layout + ":" + decoded);
         const Bytes file = ReadWholeFile(tga);
         ASSERT_GE(file.size(), 18u);
         ASSERT_EQ(file[2], written.type);

@@ -1,5 +1,5 @@
 // The TGA loader on hand-built files (every refusal, each kind of packet, both bit depths) and
-// the calls LoadGLTexture makes for its upload.
+// the calls LoadGLTexture makes for its upload, rows bottom first, or for a refusal.
 #include "TgaFiles.h"
 
 #include <Engine/assets/Texture.h>
@@ -105,6 +105,12 @@ TEST(LoadGLTexture, UploadsTheImageAndRestoresUnpackAlignment)
          1,
          2,
          {3, 2, 1, 4, 7, 6, 5, 8}},
+        {"TopFirstTurnedUpright", TgaHeader(2, 1, 2, 24, 0x20) + Bytes{1, 2, 3, 4, 5, 6}, 3, GL_RGB,
+         1, 2, Bytes{6, 5, 4, 3, 2, 1}},
+        {"GreyAsLuminance", TgaHeader(3, 1, 2, 8) + Bytes{10, 20}, 1, GL_LUMINANCE, 1, 2,
+         Bytes{10, 20}},
+        {"GreyTopFirstAsLuminance", TgaHeader(3, 1, 2, 8, 0x20) + Bytes{10, 20}, 1, GL_LUMINANCE, 1,
+         2, Bytes{20, 10}},
     };
     for (const Upload &upload : uploads)
     {
@@ -135,18 +141,80 @@ TEST(LoadGLTexture, UploadsTheImageAndRestoresUnpackAlignment)
     }
 }
 
-TEST(LoadGLTexture, FailedLoadMakesNoGlCall)
+// A PNG signature and header chunk (its checksum is not looked at), nothing after it.
+Bytes PngHead(unsigned width, unsigned height)
 {
-    const std::string refused = WriteScratchFile("refused", TgaHeader(3, 1, 1, 24));
-    for (const std::string &path : {std::string("no-such-dir/missing.tga"), refused})
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (const unsigned side : {width, height})
+        png = png + Bytes{static_cast<unsigned char>(side >> 24),
+                          static_cast<unsigned char>(side >> 16),
+                          static_cast<unsigned char>(side >> 8), static_cast<unsigned char>(side)};
+    return png + Bytes{8, 2, 0, 0, 0, 0, 0, 0, 0};
+}
+
+struct TextureRefusal
+{
+    const char *name;
+    Bytes file;
+    std::vector<Box> loaderBoxes; // what LoadTGA says about the file
+    const char *reason;
+};
+
+// A texture that cannot be loaded gives 0 and makes no GL call. The TGA loader's boxes come as
+// they always did, then one that names the file and says why.
+TEST(LoadGLTexture, RefusalsNameTheFileAndTheReason)
+{
+    const Box invalidImage{"TGA file be type 2 or type 10 ", "Invalid Image"};
+    const std::vector<TextureRefusal> refusals = {
+        {"NotAnImage",
+         {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't'},
+         {ErrorBox("Could not read file header")},
+         "not an image this engine reads"},
+        {"NoKnownHeader", Bytes(64, 'x'), {invalidImage}, "not an image this engine reads"},
+        {"TgaShort",
+         Uncompressed(2, 1, 24) + Bytes(5, 1),
+         {ErrorBox("Could not read image data")},
+         "truncated"},
+        {"TgaPacketPastEnd",
+         Compressed(3, 1, 24) + RunPacket(2, {1, 2, 3}) + RunPacket(2, {1, 2, 3}),
+         {ErrorBox("Too many pixels read")},
+         "damaged"},
+        {"TgaTooLarge", Uncompressed(20000, 1, 24), {}, "too large"},
+        {"SixteenBitTgaShort",
+         Uncompressed(4, 4, 16) + Bytes(10, 1),
+         {ErrorBox("Invalid texture information")},
+         "truncated"},
+        {"GreyTgaShort", TgaHeader(3, 4, 4, 8) + Bytes(10, 1), {invalidImage}, "truncated"},
+        {"PngWithoutPixels", PngHead(4, 4), {invalidImage}, "truncated"},
+        {"PngTooLarge", PngHead(20000, 4), {invalidImage}, "too large"},
+        {"PngTooManyPixels", PngHead(16384, 16384), {invalidImage}, "too large"},
+    };
+    for (const TextureRefusal &refusal : refusals)
     {
-        SCOPED_TRACE(path);
+        SCOPED_TRACE(refusal.name);
+        const std::string path = WriteScratchFile(refusal.name, refusal.file);
         GlRecorder::Reset();
         BoxCapture capture;
         EXPECT_EQ(LoadGLTexture(path.c_str()), 0u);
-        EXPECT_FALSE(capture.Boxes().empty());
+        std::vector<Box> expected = refusal.loaderBoxes;
+        expected.push_back(
+            ErrorBox(("Could not load texture " + path + ": " + refusal.reason).c_str()));
+        EXPECT_EQ(capture.Boxes(), expected);
         EXPECT_TRUE(GlRecorder::Calls().empty());
+        std::remove(path.c_str());
     }
-    std::remove(refused.c_str());
+}
+
+TEST(LoadGLTexture, MissingFileShowsTheLoaderBoxesAndTheNamedOne)
+{
+    const std::string path = "no-such-dir/missing.png";
+    GlRecorder::Reset();
+    BoxCapture capture;
+    EXPECT_EQ(LoadGLTexture(path.c_str()), 0u);
+    EXPECT_EQ(capture.Boxes(),
+              (std::vector<Box>{ErrorBox("Could not open texture file"), ErrorBox(path.c_str()),
+                                ErrorBox("Could not load texture no-such-dir/missing.png: "
+                                         "cannot be opened")}));
+    EXPECT_TRUE(GlRecorder::Calls().empty());
 }
 } // namespace
