@@ -4,9 +4,10 @@
 // to the model file, in the ".\name" form that the loader resolves against the model's folder,
 // or, on request, relative to the folder the loading program runs in.
 // MS3D stores t from the top of the image, so t is written as 1 - v.
+#include <Engine/assets/ImageDecoder.h>
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -34,7 +36,8 @@ const char Usage[] =
     "Reads v, vt, vn, f (triangles and polygons; negative indices count back from the\n"
     "last element), o and g groups, usemtl and mtllib; from the MTL files Ka, Kd, Ks,\n"
     "Ke, Ns, d and map_Kd. Each group gets one MS3D group per material it uses.\n"
-    "Textures should be TGA images.\n"
+    "Textures may be PNG, JPEG, BMP or TGA images; one the engine will not load is\n"
+    "named in a warning.\n"
     "\n"
     "  --relative-to DIR  write texture names relative to DIR, the folder the program\n"
     "                     that loads the model runs in, instead of relative to\n"
@@ -137,6 +140,8 @@ public:
         if (!std::getline(stream, line))
             return false;
         ++number;
+        if (line.find('\0') != std::string::npos)
+            Fail("binary data, not OBJ or MTL text");
         statement = Split(line);
         return true;
     }
@@ -257,6 +262,10 @@ public:
         LineReader reader(path);
         for (Statement statement; reader.Next(statement);)
             Handle(reader, statement);
+        if (model.triangles.empty())
+            throw ConversionError(path.string() +
+                                  (statements == 0 ? ": not an OBJ model (no OBJ statement in it)"
+                                                   : ": the model has no faces"));
         ResolveMaterials();
         return std::move(model);
     }
@@ -289,7 +298,10 @@ private:
         else if (keyword == "mtllib")
             for (const std::string &name : statement.words)
                 ReadMaterialLibrary(path.parent_path() / name, library);
-        // Everything else (s, l, p, curves, ...) does not exist in MS3D and is skipped.
+        else
+            // Everything else (s, l, p, curves, ...) does not exist in MS3D and is skipped.
+            return;
+        ++statements;
     }
 
     static int ResolveIndex(const LineReader &reader, const std::string &word, std::size_t count,
@@ -415,6 +427,7 @@ private:
     std::map<std::string, Material> library;
     std::string groupName = DefaultGroupName;
     std::string materialName;
+    int statements = 0; // of the kinds read above
     std::map<std::pair<std::string, std::string>, int> groupIndices;
     std::vector<std::string> groupMaterialNames;
 };
@@ -645,21 +658,31 @@ std::vector<std::uint8_t> EncodeMs3d(const Model &model, const TextureBase &base
     return out.Bytes();
 }
 
+// The engine's own image decoder reads each texture, so that the warning says what loading the
+// model will find.
 void WarnAboutTextures(const Model &model)
 {
     for (const Material &material : model.materials)
     {
         if (material.texture.empty())
             continue;
-        std::string extension = material.texture.extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
+        const std::string name = material.texture.string();
         if (!fs::exists(material.texture))
-            std::fprintf(stderr, "obj2ms3d: warning: texture %s does not exist\n",
-                         material.texture.string().c_str());
-        else if (extension != ".tga")
-            std::fprintf(stderr, "obj2ms3d: warning: texture %s is not a TGA image\n",
-                         material.texture.string().c_str());
+        {
+            std::fprintf(stderr, "obj2ms3d: warning: texture %s does not exist\n", name.c_str());
+            continue;
+        }
+        std::ifstream in(material.texture, std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                               std::istreambuf_iterator<char>());
+        DecodedImage image;
+        const ImageProblem problem =
+            in.bad() ? ImageProblem::CannotOpen : DecodeImage(bytes.data(), bytes.size(), image);
+        if (problem == ImageProblem::None)
+            FreeDecodedImage(image);
+        else
+            std::fprintf(stderr, "obj2ms3d: warning: the engine will not load texture %s: %s\n",
+                         name.c_str(), DescribeImageProblem(problem));
     }
 }
 

@@ -113,7 +113,7 @@ f 3 4 5
 struct BadObjCase
 {
     const char *name;
-    const char *obj;
+    std::string obj;
     const char *message; // expected within the error
 };
 
@@ -150,9 +150,56 @@ const BadObjCase BadObjCases[] = {
     {"MissingLibrary", "mtllib nowhere.mtl\n", "cannot open"},
     {"UnknownMaterial", "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl paint\nf 1 2 3\n",
      "material 'paint' is not defined"},
+    {"NoFaces", "o lonely\nv 0 0 0\nv 1 0 0\nv 0 1 0\n", "bad.obj: the model has no faces"},
+    {"NotAnObj", "<html>\n<body>a model</body>\n</html>\n",
+     "bad.obj: not an OBJ model (no OBJ statement in it)"},
+    {"Empty", "", "bad.obj: not an OBJ model"},
+    {"PngHeader", "\x89PNG\r\n\x1a\n", "bad.obj: not an OBJ model"},
+    {"Binary", std::string("v 0 0 0\n\0\x01\x02\n", 12),
+     "bad.obj:2: binary data, not OBJ or MTL text"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Obj2Ms3dRefusalTest, ::testing::ValuesIn(BadObjCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A texture the engine will not load is named in a warning, with the reason; the model is
+// written all the same, byte for byte as with a good texture.
+TEST_F(Obj2Ms3dTest, WarnsAboutATextureTheEngineWillNotLoad)
+{
+    const auto obj = WriteCubeModel(scratch / "source");
+    const auto texture = scratch / "source" / "textures" / "crate.tga";
+    std::filesystem::create_directories(texture.parent_path());
+    const std::string goodTga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x18\0", 18) + "abc";
+    struct TextureCase
+    {
+        const char *name;
+        std::string bytes;
+        const char *warning; // null when there is none
+    };
+    const TextureCase cases[] = {
+        {"Good", goodTga, nullptr},
+        {"Text", "a note, not a picture\n", "not an image this engine reads"},
+        {"Short", goodTga.substr(0, 19), "truncated"},
+    };
+    std::vector<std::uint8_t> goodModel;
+    for (const TextureCase &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteText(texture, c.bytes);
+        const auto model = scratch / (std::string(c.name) + ".ms3d");
+        const ToolResult result = Convert(obj, model);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        if (c.warning)
+            EXPECT_NE(result.err.find("warning: the engine will not load texture " +
+                                      texture.lexically_normal().string() + ": " + c.warning),
+                      std::string::npos)
+                << result.err;
+        else
+            EXPECT_EQ(result.err, "");
+        if (goodModel.empty())
+            goodModel = ReadBytes(model);
+        EXPECT_EQ(ReadBytes(model), goodModel);
+    }
+}
 
 } // namespace
