@@ -1,14 +1,29 @@
-// TGA decode throughput: LoadTGA beside stb_image on the same 4096 x 4096 files (types 2 and
-// 10, 24 and 32 bits), generated at start-up. MB/s counts decoded pixel bytes (10^6 bytes);
-// both read from the same file in the page cache. The closing table gives LoadTGA / stb_image.
+// Texture decode throughput, on files generated at start-up and read from the page cache.
+// MB/s counts decoded pixel bytes (10^6 bytes). Three closing tables:
+// - LoadTGA beside stb_image on the same 4096 x 4096 TGAs (types 2 and 10, 24 and 32 bits);
+// - the image decoder behind LoadGLTexture (file read, size checks, decode) beside calling
+//   stb_image directly on 2048 x 2048 PNG and JPEG files, and the same with the rows turned
+//   upright for GL;
+// - LoadGLTexture on the TGAs beside what it did before it read other formats (LoadTGA, then
+//   the upload), on Mesa's offscreen context.
+#include <Engine/assets/ImageDecoder.h>
+#include <Engine/assets/ImageFile.h>
 #include <Engine/assets/Texture.h>
+#include <Engine/platform/GL.h>
 #include <Engine/platform/MessageBox.h>
+
+#include <OffscreenContext.h>
 
 #include <benchmark/benchmark.h>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_TGA
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -22,15 +37,16 @@
 namespace
 {
 const unsigned Side = 4096;
+const unsigned PictureSide = 2048;
 
 using Bytes = std::vector<unsigned char>;
 
 // A picture like a painted texture: flat spans of random length (which compress) between noisy
 // ones (which do not), in file order B, G, R(, A).
-Bytes MakePixels(unsigned bytesPerPixel)
+Bytes MakePixels(unsigned bytesPerPixel, unsigned side = Side)
 {
     std::mt19937 random(42);
-    Bytes pixels(size_t(Side) * Side * bytesPerPixel);
+    Bytes pixels(size_t(side) * side * bytesPerPixel);
     for (size_t at = 0; at < pixels.size();)
     {
         const bool flat = random() % 2 == 0;
@@ -86,6 +102,11 @@ Bytes Encode(const Bytes &pixels, unsigned bytesPerPixel)
     return packets;
 }
 
+std::string ScratchName(const std::string &name)
+{
+    return "/tmp/bench-texture-" + name + "-" + std::to_string(std::random_device()());
+}
+
 std::string WriteFile(unsigned char type, unsigned bits)
 {
     const unsigned bytesPerPixel = bits / 8;
@@ -110,9 +131,8 @@ std::string WriteFile(unsigned char type, unsigned bits)
                   0};
     const Bytes body = type == 2 ? pixels : Encode(pixels, bytesPerPixel);
     file.insert(file.end(), body.begin(), body.end());
-    const std::string path = "/tmp/bench-texture-" + std::to_string(type) + "-" +
-                             std::to_string(bits) + "-" + std::to_string(std::random_device()()) +
-                             ".tga";
+    const std::string path =
+        ScratchName(std::to_string(type) + "-" + std::to_string(bits)) + ".tga";
     FILE *out = std::fopen(path.c_str(), "wb");
     if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size())
         std::abort();
@@ -121,9 +141,23 @@ std::string WriteFile(unsigned char type, unsigned bits)
     return path;
 }
 
-void SetThroughput(benchmark::State &state, unsigned bits)
+// The same painted picture, 24 bits, as a PNG and as a JPEG (quality 90).
+std::string WritePicture(const std::string &format)
 {
-    state.counters["MB/s"] = benchmark::Counter(double(Side) * Side * (bits / 8) / 1e6,
+    const Bytes pixels = MakePixels(3, PictureSide);
+    const std::string path = ScratchName(format) + "." + format;
+    const int side = int(PictureSide);
+    const int written = format == "png"
+                            ? stbi_write_png(path.c_str(), side, side, 3, pixels.data(), side * 3)
+                            : stbi_write_jpg(path.c_str(), side, side, 3, pixels.data(), 90);
+    if (!written)
+        std::abort();
+    return path;
+}
+
+void SetThroughput(benchmark::State &state, unsigned bits, unsigned side = Side)
+{
+    state.counters["MB/s"] = benchmark::Counter(double(side) * side * (bits / 8) / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -154,6 +188,73 @@ void LoadWithStb(benchmark::State &state, std::string path, unsigned bits)
     SetThroughput(state, bits);
 }
 
+void DecodeWithStb(benchmark::State &state, std::string path)
+{
+    for (auto _ : state)
+    {
+        int width, height, components;
+        stbi_uc *pixels = stbi_load(path.c_str(), &width, &height, &components, 0);
+        if (!pixels)
+            state.SkipWithError("stb_image failed");
+        benchmark::DoNotOptimize(pixels);
+        stbi_image_free(pixels);
+    }
+    SetThroughput(state, 24, PictureSide);
+}
+
+void DecodeWithEngine(benchmark::State &state, std::string path, bool upright)
+{
+    for (auto _ : state)
+    {
+        DecodedImage image;
+        if (DecodeImageFile(path.c_str(), image) != ImageProblem::None)
+            state.SkipWithError("DecodeImageFile failed");
+        if (upright)
+            FlipRows(image.pixels, image.width, image.height, image.channels);
+        benchmark::DoNotOptimize(image.pixels);
+        FreeDecodedImage(image);
+    }
+    SetThroughput(state, 24, PictureSide);
+}
+
+void TextureWithEngine(benchmark::State &state, std::string path, unsigned bits)
+{
+    for (auto _ : state)
+    {
+        GLuint name = LoadGLTexture(path.c_str());
+        if (!name)
+            state.SkipWithError("LoadGLTexture failed");
+        glDeleteTextures(1, &name);
+    }
+    SetThroughput(state, bits);
+}
+
+// LoadGLTexture as it was when it read nothing but these TGAs: LoadTGA, then the upload.
+void TextureThroughLoadTga(benchmark::State &state, std::string path, unsigned bits)
+{
+    for (auto _ : state)
+    {
+        CEng_Texture texture;
+        if (!LoadTGA(&texture, &path[0]))
+            state.SkipWithError("LoadTGA failed");
+        const bool rgb = texture.BitsPerPixel == 24;
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        GLint alignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, rgb ? 3 : 4, GLsizei(texture.Width), GLsizei(texture.Height),
+                     0, rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, texture.Pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        std::free(texture.Pixels);
+        glDeleteTextures(1, &name);
+    }
+    SetThroughput(state, bits);
+}
+
 // The console report, remembering each case's MB/s for the closing ratio table.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -170,13 +271,14 @@ public:
                 throughput[run.run_name.str()] = found->second.value;
         }
     }
-    void PrintRatios(const std::vector<std::string> &cases)
+    void PrintRatios(const std::string &ourName, const std::string &theirName,
+                     const std::vector<std::string> &cases)
     {
-        std::printf("\nLoadTGA / stb_image (MB/s of decoded pixels)\n");
+        std::printf("\n%s / %s (MB/s of decoded pixels)\n", ourName.c_str(), theirName.c_str());
         for (const std::string &name : cases)
         {
-            const double ours = throughput["LoadTGA/" + name];
-            const double theirs = throughput["stb_image/" + name];
+            const double ours = throughput[ourName + "/" + name];
+            const double theirs = throughput[theirName + "/" + name];
             std::printf("  %-10s %8.0f %8.0f  x%.2f\n", name.c_str(), ours, theirs,
                         theirs > 0 ? ours / theirs : 0.0);
         }
@@ -193,7 +295,10 @@ int main(int argc, char **argv)
 {
     SetMessageBoxHandler(Quiet);
     benchmark::Initialize(&argc, argv);
-    std::vector<std::string> cases, paths;
+    OffscreenContext context(16, 16);
+    if (!context.IsCurrent())
+        return 1;
+    std::vector<std::string> cases, paths, pictures;
     for (unsigned char type : {2, 10})
         for (unsigned bits : {24u, 32u})
         {
@@ -205,10 +310,34 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("stb_image/" + name).c_str(), LoadWithStb, path, bits)
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("LoadGLTexture/" + name).c_str(), TextureWithEngine, path,
+                                         bits)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("LoadTGA+upload/" + name).c_str(), TextureThroughLoadTga,
+                                         path, bits)
+                ->Unit(benchmark::kMillisecond);
         }
+    for (const std::string format : {"png", "jpg"})
+    {
+        const std::string path = WritePicture(format);
+        const std::string name = format + "-2048";
+        pictures.push_back(name);
+        paths.push_back(path);
+        benchmark::RegisterBenchmark(("stb_image/" + name).c_str(), DecodeWithStb, path)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("DecodeImageFile/" + name).c_str(), DecodeWithEngine, path,
+                                     false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("DecodeImageFile+upright/" + name).c_str(), DecodeWithEngine,
+                                     path, true)
+            ->Unit(benchmark::kMillisecond);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios(cases);
+    reporter.PrintRatios("LoadTGA", "stb_image", cases);
+    reporter.PrintRatios("DecodeImageFile", "stb_image", pictures);
+    reporter.PrintRatios("DecodeImageFile+upright", "stb_image", pictures);
+    reporter.PrintRatios("LoadGLTexture", "LoadTGA+upload", cases);
     for (const std::string &path : paths)
         std::remove(path.c_str());
     benchmark::Shutdown();

@@ -103,6 +103,29 @@ ImageProblem ReasonOfRefusal(const unsigned char *bytes, size_t size)
     return ImageProblem::Damaged;
 }
 
+// stb_image grows its buffer for a PNG's compressed data by each chunk's stated length before
+// it reads the chunk, so a few bytes that claim a chunk of gigabytes would cost gigabytes. Each
+// chunk's length is held against the bytes that are really there first.
+bool PngChunksFit(const unsigned char *bytes, size_t size)
+{
+    const unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < sizeof Signature || std::memcmp(bytes, Signature, sizeof Signature) != 0)
+        return true;
+    const size_t ChunkFrame = 12; // length, type and checksum
+    for (size_t at = sizeof Signature; size - at >= ChunkFrame;)
+    {
+        const unsigned char *chunk = bytes + at;
+        const uint32_t length = uint32_t(chunk[0]) << 24 | uint32_t(chunk[1]) << 16 |
+                                uint32_t(chunk[2]) << 8 | chunk[3];
+        if (length > size - at - ChunkFrame)
+            return false;
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0)
+            break;
+        at += ChunkFrame + length;
+    }
+    return true;
+}
+
 // stb_image takes lengths as int.
 bool FitsStb(size_t size)
 {
@@ -143,6 +166,8 @@ ImageProblem InspectImage(const unsigned char *bytes, size_t size, unsigned &wid
 {
     if (!FitsStb(size))
         return ImageProblem::TooLarge;
+    if (!PngChunksFit(bytes, size))
+        return ImageProblem::Truncated;
     ByteReader reader = ReaderFor(bytes, size);
     int x = 0, y = 0, n = 0;
     if (!stbi_info_from_callbacks(&Callbacks, &reader, &x, &y, &n))
