@@ -1,5 +1,6 @@
 // TGA image loading: uncompressed (type 2) and run-length encoded (type 10) true-colour files,
-// 24 or 32 bits per pixel, decoded to R, G, B(, A) bytes in memory or uploaded as a GL texture.
+// 24 or 32 bits per pixel, decoded to R, G, B(, A) bytes in memory; and GL textures from
+// images of every common kind.
 // Every refusal is shown to the user through the message box (Engine/platform/MessageBox.h).
 // A load keeps no state between calls; only LoadGLTexture needs the GL context's thread.
 #pragma once
@@ -38,6 +39,9 @@ ENGINE_API bool LoadUncompressedTGA(CEng_Texture *texture, const char *filename,
 ENGINE_API bool LoadCompressedTGA(CEng_Texture *texture, const char *filename, FILE *file);
 
 // Loads filename into a new 2D texture (linear filters, no mipmaps), leaves it bound and
-// returns its name; 0 when loading fails, in which case no GL call is made. Needs a current
-// GL context on the calling thread.
+// returns its name; 0 when loading fails, in which case no GL call is made. Reads every TGA
+// kind, PNG, JPEG and BMP, told by the file's content; the TGAs LoadTGA reads go through it.
+// The texture is upright: the image's bottom row at t = 0. A failure shows LoadTGA's boxes for
+// the file, then one that names the file and the reason. Needs a current GL context on the
+// calling thread.
 ENGINE_API unsigned int LoadGLTexture(const char *filename);
