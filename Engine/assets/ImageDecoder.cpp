@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -16,6 +17,12 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
 #define STBI_MAX_DIMENSIONS MaxImageSide
+// Zeroed memory throughout: stb_image leaves the Huffman tables of a JPEG that never defines
+// them as they came from the allocator, and decodes with them. Large blocks come zeroed from the
+// system anyway, so this costs next to nothing.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
 #include <stb_image.h>
 
 namespace
@@ -126,6 +133,52 @@ bool PngChunksFit(const unsigned char *bytes, size_t size)
     return true;
 }
 
+// stb_image takes a JPEG's Huffman tables on trust: a table of more than 256 codes is written
+// past the end of its arrays. Every table in the file is counted first, wherever it stands
+// (progressive files define tables between their scans). Markers are found as stb_image finds
+// them: segments are stepped over by their length, a table definition by what it holds, and
+// entropy-coded data byte by byte up to the next marker.
+bool JpegTablesFit(const unsigned char *bytes, size_t size)
+{
+    if (size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return true;
+    const auto byteAt = [&](size_t at) { return at < size ? bytes[at] : 0u; };
+    size_t at = 2;
+    while (at + 4 <= size)
+    {
+        const unsigned marker = bytes[at + 1];
+        const bool noLength = marker == 0x00 || marker == 0x01 || marker == 0xFF ||
+                              (marker >= 0xD0 && marker <= 0xD7);
+        if (bytes[at] != 0xFF || noLength)
+        {
+            at += bytes[at] == 0xFF && marker != 0xFF ? 2 : 1;
+            continue;
+        }
+        if (marker == 0xD9)
+            break;
+        const long length = long(bytes[at + 2] << 8 | bytes[at + 3]);
+        if (marker != 0xC4)
+        {
+            at += 2 + size_t(length);
+            continue;
+        }
+        long left = length - 2;
+        size_t table = at + 4;
+        while (left > 0 && table < size)
+        {
+            unsigned codes = 0;
+            for (size_t i = 1; i <= 16; ++i)
+                codes += byteAt(table + i);
+            if (codes > 256)
+                return false;
+            left -= long(17 + codes);
+            table += 17 + codes;
+        }
+        at = table;
+    }
+    return true;
+}
+
 // stb_image takes lengths as int.
 bool FitsStb(size_t size)
 {
@@ -168,6 +221,8 @@ ImageProblem InspectImage(const unsigned char *bytes, size_t size, unsigned &wid
         return ImageProblem::TooLarge;
     if (!PngChunksFit(bytes, size))
         return ImageProblem::Truncated;
+    if (!JpegTablesFit(bytes, size))
+        return ImageProblem::Damaged;
     ByteReader reader = ReaderFor(bytes, size);
     int x = 0, y = 0, n = 0;
     if (!stbi_info_from_callbacks(&Callbacks, &reader, &x, &y, &n))
@@ -205,11 +260,22 @@ void FreeDecodedImage(DecodedImage &image)
     image.pixels = nullptr;
 }
 
+// A plain loop rather than a standard algorithm: a template instantiated here would be exported
+// from the shared library with its header's default visibility.
 void FlipRows(unsigned char *pixels, unsigned width, unsigned height, unsigned bytesPerPixel)
 {
     const size_t row = size_t(width) * bytesPerPixel;
     if (height < 2)
         return;
     for (size_t low = 0, high = height - 1; low < high; ++low, --high)
-        std::swap_ranges(pixels + low * row, pixels + (low + 1) * row, pixels + high * row);
+    {
+        unsigned char *a = pixels + low * row;
+        unsigned char *b = pixels + high * row;
+        for (size_t i = 0; i < row; ++i)
+        {
+            const unsigned char kept = a[i];
+            a[i] = b[i];
+            b[i] = kept;
+        }
+    }
 }
