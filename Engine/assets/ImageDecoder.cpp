@@ -140,10 +140,14 @@ bool PngChunksFit(const unsigned char *bytes, size_t size)
 // entropy-coded data byte by byte up to the next marker.
 bool JpegTablesFit(const unsigned char *bytes, size_t size)
 {
-    if (size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+    // Like any marker, the start of the image may come after fill bytes.
+    size_t at = 0;
+    while (at < size && bytes[at] == 0xFF)
+        ++at;
+    if (at == 0 || at == size || bytes[at] != 0xD8)
         return true;
-    const auto byteAt = [&](size_t at) { return at < size ? bytes[at] : 0u; };
-    size_t at = 2;
+    const auto byteAt = [&](size_t index) { return index < size ? bytes[index] : 0u; };
+    ++at;
     while (at + 4 <= size)
     {
         const unsigned marker = bytes[at + 1];
