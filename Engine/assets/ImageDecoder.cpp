@@ -17,12 +17,35 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
 #define STBI_MAX_DIMENSIONS MaxImageSide
-// Zeroed memory throughout: stb_image leaves the Huffman tables of a JPEG that never defines
-// them as they came from the allocator, and decodes with them. Large blocks come zeroed from the
-// system anyway, so this costs next to nothing.
-#define STBI_MALLOC(size) std::calloc(1, size)
-#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
+#define STBI_MALLOC(size) StbBlock(size)
+#define STBI_REALLOC(pointer, size) GrownBlock(pointer, size)
 #define STBI_FREE(pointer) std::free(pointer)
+
+namespace
+{
+// No block stb_image asks for need be larger than the largest image at 16 bits a channel (a
+// PNG's inflated rows, with their filter bytes); a file that makes it ask for more, a
+// compressed stream that inflates without end, is refused instead of taking the memory.
+const size_t LargestBlock = 2 * MaxImageBytes + (size_t(1) << 20);
+
+// Small blocks zeroed: stb_image leaves the Huffman tables of a JPEG that never defines them as
+// they came from the allocator, and decodes with them. Large blocks are pixel rows, which it
+// writes whole (short reads are padded with zeros below), so they are spared the clearing.
+const size_t LargestZeroedBlock = 256 * 1024;
+
+void *StbBlock(size_t size)
+{
+    if (size > LargestBlock)
+        return nullptr;
+    return size <= LargestZeroedBlock ? std::calloc(1, size) : std::malloc(size);
+}
+
+void *GrownBlock(void *block, size_t size)
+{
+    return size <= LargestBlock ? std::realloc(block, size) : nullptr;
+}
+} // namespace
+
 #include <stb_image.h>
 
 namespace
@@ -46,7 +69,8 @@ int Read(void *user, char *data, int wanted)
     if (reader.cameShort || reader.at == reader.size)
         reader.pastEnd = true;
     const size_t count = std::min(size_t(wanted), reader.size - reader.at);
-    std::memcpy(data, reader.bytes + reader.at, count);
+    if (count > 0)
+        std::memcpy(data, reader.bytes + reader.at, count);
     std::memset(data + count, 0, size_t(wanted) - count);
     reader.at += count;
     reader.cameShort = count < size_t(wanted);
@@ -118,13 +142,14 @@ bool PngChunksFit(const unsigned char *bytes, size_t size)
     const unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size < sizeof Signature || std::memcmp(bytes, Signature, sizeof Signature) != 0)
         return true;
-    const size_t ChunkFrame = 12; // length, type and checksum
-    for (size_t at = sizeof Signature; size - at >= ChunkFrame;)
+    const size_t ChunkHead = 8;   // length and type, all stb_image needs to act on a chunk
+    const size_t ChunkFrame = 12; // and the checksum after the data
+    for (size_t at = sizeof Signature; size - at >= ChunkHead;)
     {
         const unsigned char *chunk = bytes + at;
         const uint32_t length = uint32_t(chunk[0]) << 24 | uint32_t(chunk[1]) << 16 |
                                 uint32_t(chunk[2]) << 8 | chunk[3];
-        if (length > size - at - ChunkFrame)
+        if (uint64_t(length) + ChunkFrame > size - at)
             return false;
         if (std::memcmp(chunk + 4, "IEND", 4) == 0)
             break;
@@ -153,9 +178,16 @@ bool JpegTablesFit(const unsigned char *bytes, size_t size)
         const unsigned marker = bytes[at + 1];
         const bool noLength = marker == 0x00 || marker == 0x01 || marker == 0xFF ||
                               (marker >= 0xD0 && marker <= 0xD7);
-        if (bytes[at] != 0xFF || noLength)
+        if (bytes[at] != 0xFF)
         {
-            at += bytes[at] == 0xFF && marker != 0xFF ? 2 : 1;
+            // Entropy-coded data: on to the next marker, which starts with 0xFF.
+            const void *next = std::memchr(bytes + at, 0xFF, size - at);
+            at = next ? size_t(static_cast<const unsigned char *>(next) - bytes) : size;
+            continue;
+        }
+        if (noLength)
+        {
+            at += marker == 0xFF ? 1 : 2;
             continue;
         }
         if (marker == 0xD9)
@@ -264,22 +296,25 @@ void FreeDecodedImage(DecodedImage &image)
     image.pixels = nullptr;
 }
 
-// A plain loop rather than a standard algorithm: a template instantiated here would be exported
-// from the shared library with its header's default visibility.
+// Rows are exchanged a piece at a time through a small buffer, with plain copies: a standard
+// algorithm instantiated here would be exported from the shared library with its header's
+// default visibility.
 void FlipRows(unsigned char *pixels, unsigned width, unsigned height, unsigned bytesPerPixel)
 {
     const size_t row = size_t(width) * bytesPerPixel;
     if (height < 2)
         return;
+    unsigned char piece[4096];
     for (size_t low = 0, high = height - 1; low < high; ++low, --high)
     {
         unsigned char *a = pixels + low * row;
         unsigned char *b = pixels + high * row;
-        for (size_t i = 0; i < row; ++i)
+        for (size_t done = 0; done < row; done += sizeof piece)
         {
-            const unsigned char kept = a[i];
-            a[i] = b[i];
-            b[i] = kept;
+            const size_t n = std::min(sizeof piece, row - done);
+            std::memcpy(piece, a + done, n);
+            std::memcpy(a + done, b + done, n);
+            std::memcpy(b + done, piece, n);
         }
     }
 }

@@ -1,3 +1,4 @@
+// Reading an image file whole, under the decoder's size limit, and decoding it.
 #include <Engine/assets/ImageFile.h>
 
 #include <Engine/platform/File.h>
@@ -17,12 +18,27 @@ struct FileBytes
     size_t size;
 };
 
-// Reads in growing blocks rather than trusting a size from seeking, so that streams that
-// cannot tell their length are read too; a file longer than any image the decoder takes is
-// refused as soon as that shows, before it is read any further.
+// The file's length where seeking tells it, else 0. The stream is left at its start.
+size_t KnownLength(std::FILE *file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return 0;
+    const long end = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_SET) != 0 || end < 0)
+        return 0;
+    return size_t(end);
+}
+
+// A file whose length is known is read in one request into a buffer of that length (and a byte
+// more, so that its end shows without another block); others, streams that cannot tell, in
+// growing blocks. A file longer than any image the decoder takes is refused as soon as that
+// shows, before it is read any further.
 ImageProblem ReadAll(std::FILE *file, FileBytes &bytes)
 {
     bytes = FileBytes{nullptr, 0};
+    const size_t length = KnownLength(file);
+    if (length > MaxImageBytes)
+        return ImageProblem::TooLarge;
     size_t capacity = 0;
     for (;;)
     {
@@ -30,7 +46,8 @@ ImageProblem ReadAll(std::FILE *file, FileBytes &bytes)
         {
             if (capacity > MaxImageBytes)
                 return ImageProblem::TooLarge;
-            const size_t grown = std::min(capacity ? capacity * 2 : FirstBlock, MaxImageBytes + 1);
+            const size_t first = length ? length + 1 : FirstBlock;
+            const size_t grown = std::min(capacity ? capacity * 2 : first, MaxImageBytes + 1);
             void *moved = std::realloc(bytes.data, grown);
             if (!moved)
                 return ImageProblem::OutOfMemory;
