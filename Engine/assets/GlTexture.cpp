@@ -7,7 +7,7 @@
 #include <Engine/assets/Texture.h>
 #include <Engine/platform/File.h>
 #include <Engine/platform/GL.h>
-#include <Engine/platform/MessageBox.h>
+#include <Engine/platform/ShowMessageBox.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,49 +75,16 @@ void ShowLoadTgaBoxes(const char *filename)
         std::free(texture.Pixels);
 }
 
-// Passes every box on as before and keeps the text of the last one, so that the report after a
-// failed TGA load can say in plain words what the reader found.
-class LastBox
+// The TGA readers' texts for what is not a short file, the last thing they reported.
+ImageProblem ProblemOfTgaFailure()
 {
-public:
-    LastBox() : previous(SetMessageBoxHandler(Record))
-    {
-        Outer() = previous;
-        Text() = "";
-    }
-    ~LastBox() { SetMessageBoxHandler(previous); }
-    LastBox(const LastBox &) = delete;
-    LastBox &operator=(const LastBox &) = delete;
-
-    // The TGA readers' texts for what is not a short file.
-    ImageProblem Problem() const
-    {
-        if (std::strcmp(Text(), "Too many pixels read") == 0)
-            return ImageProblem::Damaged;
-        if (std::strcmp(Text(), "Could not allocate memory for image") == 0)
-            return ImageProblem::OutOfMemory;
-        return ImageProblem::Truncated;
-    }
-
-private:
-    static MessageBoxHandler &Outer()
-    {
-        static MessageBoxHandler handler;
-        return handler;
-    }
-    static const char *&Text()
-    {
-        static const char *text;
-        return text;
-    }
-    static void Record(const char *text, const char *caption)
-    {
-        Text() = text;
-        Outer()(text, caption);
-    }
-
-    MessageBoxHandler previous;
-};
+    const char *text = LastMessageBoxText();
+    if (std::strcmp(text, "Too many pixels read") == 0)
+        return ImageProblem::Damaged;
+    if (std::strcmp(text, "Could not allocate memory for image") == 0)
+        return ImageProblem::OutOfMemory;
+    return ImageProblem::Truncated;
+}
 
 // Rows are packed tightly; a 24-bit row need not be a multiple of 4 bytes. The host's alignment
 // is put back after the upload. Greyscale goes up as luminance, so that it shows grey.
@@ -146,16 +113,9 @@ GLuint LoadThroughLoadTGA(const char *filename, const TgaHeader &header)
         return 0;
     }
     CEng_Texture texture;
-    bool loaded = false;
-    ImageProblem problem = ImageProblem::None;
+    if (!LoadTGA(&texture, filename))
     {
-        LastBox box;
-        loaded = LoadTGA(&texture, filename);
-        problem = box.Problem();
-    }
-    if (!loaded)
-    {
-        ReportFailure(filename, problem);
+        ReportFailure(filename, ProblemOfTgaFailure());
         return 0;
     }
     const unsigned bytesPerPixel = texture.BitsPerPixel / 8;

@@ -27,7 +27,16 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
     return previous;
 }
 
+// Per thread, so that loads on other threads never mix their reports into this one's.
+static thread_local const char *lastText = "";
+
 void ShowMessageBox(const char *text, const char *caption)
 {
+    lastText = text;
     currentHandler(text, caption);
+}
+
+const char *LastMessageBoxText()
+{
+    return lastText;
 }

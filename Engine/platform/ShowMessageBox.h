@@ -4,3 +4,8 @@
 
 // Shows one box through the installed handler.
 void ShowMessageBox(const char *text, const char *caption);
+
+// The text of the last box shown on the calling thread, "" before the first: what a loader
+// reported, for a caller that sums the failure up in a box of its own. Valid as long as the
+// text passed to ShowMessageBox is.
+const char *LastMessageBoxText();
