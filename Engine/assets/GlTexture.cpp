@@ -40,8 +40,8 @@ bool TakenByLoadTGA(const TgaHeader &header)
            header.Height() != 0;
 }
 
-// The first bytes of the file, or false when it cannot be opened. A shorter file leaves the
-// rest zero, which no TGA header LoadTGA takes has.
+// The first bytes of the file, or false when it cannot be opened. A file shorter than the
+// header is given image type 0, which LoadTGA does not take.
 bool ReadTgaHeader(const char *filename, TgaHeader &header)
 {
     std::FILE *file = OpenFile(filename, "rb");
@@ -75,9 +75,12 @@ void ShowLoadTgaBoxes(const char *filename)
         std::free(texture.Pixels);
 }
 
-// The TGA readers' texts for what is not a short file, the last thing they reported.
-ImageProblem ProblemOfTgaFailure()
+// What the TGA readers found, from the last box they showed (after `boxesBefore` in all):
+// their texts for what is not a short file, or else a short file.
+ImageProblem ProblemOfTgaFailure(unsigned boxesBefore)
 {
+    if (MessageBoxesShown() == boxesBefore)
+        return ImageProblem::Damaged;
     const char *text = LastMessageBoxText();
     if (std::strcmp(text, "Too many pixels read") == 0)
         return ImageProblem::Damaged;
@@ -113,9 +116,10 @@ GLuint LoadThroughLoadTGA(const char *filename, const TgaHeader &header)
         return 0;
     }
     CEng_Texture texture;
+    const unsigned boxesBefore = MessageBoxesShown();
     if (!LoadTGA(&texture, filename))
     {
-        ReportFailure(filename, ProblemOfTgaFailure());
+        ReportFailure(filename, ProblemOfTgaFailure(boxesBefore));
         return 0;
     }
     const unsigned bytesPerPixel = texture.BitsPerPixel / 8;

@@ -28,12 +28,19 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
 }
 
 // Per thread, so that loads on other threads never mix their reports into this one's.
+static thread_local unsigned shownCount = 0;
 static thread_local const char *lastText = "";
 
 void ShowMessageBox(const char *text, const char *caption)
 {
+    ++shownCount;
     lastText = text;
     currentHandler(text, caption);
+}
+
+unsigned MessageBoxesShown()
+{
+    return shownCount;
 }
 
 const char *LastMessageBoxText()

@@ -5,7 +5,9 @@
 // Shows one box through the installed handler.
 void ShowMessageBox(const char *text, const char *caption);
 
-// The text of the last box shown on the calling thread, "" before the first: what a loader
-// reported, for a caller that sums the failure up in a box of its own. Valid as long as the
-// text passed to ShowMessageBox is.
+// How many boxes the calling thread has shown, and the text of the last of them ("" before the
+// first): what a loader reported, for a caller that sums a failure up in a box of its own. It
+// counts the boxes before the call and reads the text only if one was shown since, as the text
+// lives only as long as the string given to ShowMessageBox does.
+unsigned MessageBoxesShown();
 const char *LastMessageBoxText();
