@@ -66,9 +66,10 @@ public:
     bool Establish(std::string_view name);
     bool OpenOwnConnection();
 
-    int Id() const { return id_; }                      // -1 before Establish
-    int OwnPort() const { return ownPort_; }            // the server's TCP port for this user
-    int UdpPort() const { return UdpPortBase + id_; }   // the server's UDP port for this user
+    int Id() const { return id_; }           // -1 before Establish
+    int OwnPort() const { return ownPort_; } // the server's TCP port for this user
+    // The server's UDP port for this user: its ports keep their places from the setup port.
+    int UdpPort() const { return options_.setupPort + (UdpPortBase - SetupPort) + id_; }
     const std::string &Error() const { return error_; } // why the last call failed
     // True once a send or read on the own connection has found it gone (or overrun): every
     // later request fails too. A request refused before sending leaves it false.

@@ -4,6 +4,7 @@
 
 #include "client/Framing.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace lobby::cli
@@ -11,37 +12,58 @@ namespace lobby::cli
 
 const char *UsageLine()
 {
-    return "usage: lobby-client --name NAME [--host ADDR] [--script] [--trace]";
+    return "usage: lobby-client --name NAME [--host ADDR] [--port BASE] [--script] [--trace]";
 }
 
 const char *OptionsHelp()
 {
-    return "  --name NAME   the user name others see\n"
-           "  --host ADDR   the server's address (default 127.0.0.1; its ports are fixed)\n"
-           "  --script      no greeting: only event and error lines on standard output, for\n"
-           "                commands piped in\n"
+    return "  --name NAME   the user name others see (printable characters, at most 4094 bytes)\n"
+           "  --host ADDR   the server's address (default 127.0.0.1)\n"
+           "  --port BASE   the server's setup port (default 5555), as given to its --port\n"
+           "  --script      no greeting, prompt or colour: only event and error lines on\n"
+           "                standard output, for commands piped in\n"
            "  --trace       every message's bytes in hex on standard error\n"
-           "  --help        this text\n";
+           "  --help        this text\n"
+           "Colours are used on a terminal unless NO_COLOR is set.\n";
+}
+
+std::string NameProblem(const std::string &name)
+{
+    if (name.empty())
+    {
+        return "the name is empty";
+    }
+    // Others would see such bytes only made visible, and a line feed would cut the name short
+    // in every list the server sends.
+    for (const char c : name)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+        {
+            return "the name holds a control character";
+        }
+    }
+    // It has to fit in one establish message after its two header bytes.
+    if (name.size() > MaxMessageLength - 2)
+    {
+        return "the name is longer than " + std::to_string(MaxMessageLength - 2) + " bytes";
+    }
+    return "";
 }
 
 namespace
 {
 
-// The protocol separates a name from what follows it with a line feed, and the name has to fit
-// in one establish message after its two header bytes.
-bool IsUsableName(const std::string &name, std::string &error)
+// The server's ports are four digits on the wire, the highest its UDP port of the last slot.
+constexpr int LowestBase = 1000;
+constexpr int HighestBase = 9999 - (UdpPortBase - SetupPort) - (MaxUsers - 1);
+
+bool Port(std::string_view word, int &port)
 {
-    if (name.find('\n') != std::string::npos)
-    {
-        error = "a name cannot hold a line feed";
-        return false;
-    }
-    if (name.size() > MaxMessageLength - 2)
-    {
-        error = "the name is longer than " + std::to_string(MaxMessageLength - 2) + " bytes";
-        return false;
-    }
-    return true;
+    const char *end = word.data() + word.size();
+    const std::from_chars_result result = std::from_chars(word.data(), end, port);
+    return result.ec == std::errc() && result.ptr == end && port >= LowestBase &&
+           port <= HighestBase;
 }
 
 } // namespace
@@ -52,7 +74,7 @@ bool ParseArguments(int argc, const char *const *argv, Arguments &arguments, std
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view word = argv[i];
-        const bool takesValue = word == "--host" || word == "--name";
+        const bool takesValue = word == "--host" || word == "--name" || word == "--port";
         if (takesValue && i + 1 >= argc)
         {
             error = std::string(word) + " needs a value";
@@ -61,6 +83,15 @@ bool ParseArguments(int argc, const char *const *argv, Arguments &arguments, std
         if (word == "--host")
         {
             arguments.host = argv[++i];
+        }
+        else if (word == "--port")
+        {
+            if (!Port(argv[++i], arguments.port))
+            {
+                error = "--port takes a number from " + std::to_string(LowestBase) + " to " +
+                        std::to_string(HighestBase);
+                return false;
+            }
         }
         else if (word == "--name")
         {
@@ -91,7 +122,8 @@ bool ParseArguments(int argc, const char *const *argv, Arguments &arguments, std
         error = "--name is required";
         return false;
     }
-    return IsUsableName(arguments.name, error);
+    error = NameProblem(arguments.name);
+    return error.empty();
 }
 
 } // namespace lobby::cli

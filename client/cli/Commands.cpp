@@ -26,15 +26,19 @@ constexpr int MinPlayers = 2; // capacity 1 is the byte 0 on the wire, which wou
 constexpr int MaxAmount = 127;
 
 const Syntax Commands[] = {
-    {"/users", CommandKind::Users, "", "the players of your game"},
-    {"/games", CommandKind::Games, "", "the open games"},
+    {"/who", CommandKind::Who, "", "who is in your game, or what is known of the lobby"},
+    {"/users", CommandKind::Who, "", "the same as /who"},
+    {"/games", CommandKind::Games, "", "the games, with what is known of each"},
     {"/create", CommandKind::Create, "NAME MAP PLAYERS",
      "create a game for 2-10 players and join it (names up to 19 characters)"},
     {"/join", CommandKind::Join, "N", "join game N (0-9)"},
-    {"/leave", CommandKind::Leave, "N", "leave game N"},
+    {"/leave", CommandKind::Leave, "[N]", "leave your game (N: only if it is game N)"},
     {"/ready", CommandKind::Ready, "TEXT", "ready to play; TEXT is shown to the other players"},
     {"/damage", CommandKind::Damage, "ID AMOUNT",
      "take AMOUNT (up to 127) off user ID's health; a negative AMOUNT heals"},
+    {"/send", CommandKind::Send, "HEX",
+     "send a game datagram of up to 12 bytes in hex (padded with zeros) once the game runs"},
+    {"/datagrams", CommandKind::Datagrams, "on|off", "show the game datagrams that arrive"},
     {"/quit", CommandKind::Quit, "", "leave the lobby"},
     {"/help", CommandKind::Help, "", "this list"},
 };
@@ -57,6 +61,51 @@ bool Number(const std::string &word, int low, int high, int &value)
     const char *end = word.data() + word.size();
     const std::from_chars_result result = std::from_chars(word.data(), end, value);
     return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+    {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f')
+    {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F')
+    {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The words after the command as one run of hex digit pairs (blanks between pairs allowed),
+// padded with zero bytes to a whole datagram.
+bool HexBytes(const std::vector<std::string> &words, std::string &bytes)
+{
+    std::string digits;
+    for (std::size_t i = 1; i < words.size(); ++i)
+    {
+        digits += words[i];
+    }
+    if (digits.empty() || digits.size() % 2 != 0 || digits.size() > 2 * DatagramSize)
+    {
+        return false;
+    }
+    bytes.clear();
+    for (std::size_t i = 0; i < digits.size(); i += 2)
+    {
+        const int high = HexDigit(digits[i]);
+        const int low = HexDigit(digits[i + 1]);
+        if (high < 0 || low < 0)
+        {
+            return false;
+        }
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    bytes.resize(DatagramSize, '\0');
+    return true;
 }
 
 std::string Usage(const Syntax &syntax)
@@ -89,8 +138,16 @@ bool TakeArguments(const std::vector<std::string> &words, Command &command, std:
         command.mapName = words[2];
         return true;
     case CommandKind::Join:
-    case CommandKind::Leave:
         return words.size() == 2 && Number(words[1], 0, MaxGames - 1, command.number);
+    case CommandKind::Leave:
+        command.number = -1;
+        return words.size() == 1 ||
+               (words.size() == 2 && Number(words[1], 0, MaxGames - 1, command.number));
+    case CommandKind::Send:
+        return words.size() >= 2 && HexBytes(words, command.text);
+    case CommandKind::Datagrams:
+        command.number = words.size() == 2 && words[1] == "on";
+        return words.size() == 2 && (words[1] == "on" || words[1] == "off");
     case CommandKind::Damage:
         return words.size() == 3 && Number(words[1], 0, MaxUsers - 1, command.number) &&
                Number(words[2], -MaxAmount, MaxAmount, command.amount);

@@ -10,13 +10,15 @@ enum class CommandKind
 {
     Nothing, // an empty line
     Chat,
-    Users,
+    Who,
     Games,
     Create,
     Join,
     Leave,
     Ready,
     Damage,
+    Send,
+    Datagrams,
     Quit,
     Help,
 };
@@ -24,10 +26,12 @@ enum class CommandKind
 struct Command
 {
     CommandKind kind = CommandKind::Nothing;
-    std::string text;    // chat text, player text, game name
+    std::string text;    // chat text, player text, game name, datagram bytes (Send)
     std::string mapName; // Create
-    int number = 0;      // game slot (Join, Leave), capacity (Create), target user id (Damage)
-    int amount = 0;      // Damage: points taken off the target's health
+    // Game slot (Join; Leave, where -1 means the user's own game), capacity (Create), target user
+    // id (Damage), 1 or 0 (Datagrams on or off).
+    int number = 0;
+    int amount = 0; // Damage: points taken off the target's health
 };
 
 // False, with error saying what is wrong, for a line that asks for nothing the client can send.

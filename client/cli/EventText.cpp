@@ -1,7 +1,9 @@
-// The text of each server message. The server names no sender in a chat message; lobby-client
+// The text of what the server sends. The server names no sender in a chat message; lobby-client
 // puts "name: " before the text it sends, so chat from another lobby-client reads as
 // "chat bob: hello", and chat from any other client shows its text as it came.
 #include "client/cli/EventText.h"
+
+#include "client/cli/VisibleText.h"
 
 #include <variant>
 
@@ -16,26 +18,12 @@ template <typename... Handlers> struct Overloaded : Handlers...
 };
 template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-std::string Who(int id, const EventContext &context)
-{
-    std::string who = "user " + std::to_string(id);
-    if (context.names != nullptr)
-    {
-        const auto known = context.names->find(id);
-        if (known != context.names->end())
-        {
-            who += " (" + known->second + ")";
-        }
-    }
-    return who;
-}
-
-std::string Game(const EventContext &context)
-{
-    return context.joinSlot >= 0 ? "game " + std::to_string(context.joinSlot) : "a game";
-}
-
 } // namespace
+
+std::string Shown(std::string_view text)
+{
+    return protocol::VisibleText(text);
+}
 
 std::string Hex(std::string_view bytes)
 {
@@ -54,51 +42,52 @@ std::string Hex(std::string_view bytes)
     return text;
 }
 
-std::string EventLine(const Event &event, const EventContext &context)
+std::string UserLabel(int id, const std::string *name)
+{
+    std::string label = "user " + std::to_string(id);
+    return name == nullptr ? label : label + " (" + Shown(*name) + ")";
+}
+
+std::string ChatLine(const Chat &chat)
+{
+    return "chat " + Shown(chat.text);
+}
+
+std::string PlayerLine(const PlayerInfo &player)
+{
+    std::string line = "player " + std::to_string(player.id) + " " + Shown(player.name);
+    if (!player.playerText.empty())
+    {
+        line += " (" + Shown(player.playerText) + ")";
+    }
+    return line + " on udp port " + std::to_string(player.udpPort);
+}
+
+std::string PlayerListLine(int id, const Player &player)
+{
+    std::string line = "user " + std::to_string(id) + " " + Shown(player.name);
+    if (player.readyText)
+    {
+        line +=
+            player.readyText->empty() ? " (ready)" : " (ready: " + Shown(*player.readyText) + ")";
+    }
+    return line + ", health " + std::to_string(player.health);
+}
+
+std::string GameLine(const GameListEntry &entry)
+{
+    return "game " + std::to_string(entry.slot) + " " + Shown(entry.name);
+}
+
+std::string MessageLine(const Event &event)
 {
     return std::visit(
         Overloaded{
-            [](const ReconnectPort &port) {
-                return "port " + std::to_string(port.port) + " for user " + std::to_string(port.id);
-            },
-            [](const UserListHeader &) { return std::string("users in your game:"); },
-            [](const UserListEntry &entry)
-            {
-                std::string line = "user " + std::to_string(entry.id) + " " + entry.name;
-                if (entry.playerText)
-                {
-                    line += entry.playerText->empty() ? " (ready)"
-                                                      : " (ready: " + *entry.playerText + ")";
-                }
-                return line;
-            },
-            [](const GameListHeader &) { return std::string("games:"); },
-            [](const GameListEntry &entry)
-            { return "game " + std::to_string(entry.slot) + " " + entry.name; },
-            [&](const JoinAccepted &accepted) {
-                return "joined " + Game(context) + ", for " + std::to_string(accepted.capacity) +
-                       " players";
-            },
-            [&](const JoinRefused &) { return "join refused: " + Game(context); },
-            [](const GameStart &start) { return "game started on map " + start.map; },
-            [](const PlayerInfo &player)
-            {
-                std::string line = "player " + std::to_string(player.id) + " " + player.name;
-                if (!player.playerText.empty())
-                {
-                    line += " (" + player.playerText + ")";
-                }
-                return line + " on udp port " + std::to_string(player.udpPort);
-            },
-            // The wire carries the low 8 bits of the health only, so the line does not guess
-            // whether the player is out: a player healed past 127 reads as negative.
-            [&](const Damage &damage)
-            {
-                return "damage: " + Who(damage.target, context) + " has health " +
-                       std::to_string(damage.health);
-            },
-            [](const Chat &chat) { return "chat " + chat.text; },
             [](const Unknown &unknown) { return "unknown message: " + Hex(unknown.bytes); },
+            [](const UserListEntry &entry)
+            { return "user " + std::to_string(entry.id) + " " + Shown(entry.name); },
+            [](const GameListEntry &entry) { return GameLine(entry); },
+            [](const auto &) { return std::string("unexpected message from the server"); },
         },
         event);
 }

@@ -1,16 +1,30 @@
 // lobby-client: an interactive command-line client for the lobby server. Plain lines are chat,
-// lines starting with '/' are commands; everything the server sends is shown as a line.
+// lines starting with '/' are commands; every command answers, and what happens in the lobby and
+// the game shows up as a line.
 #include "client/LobbyClient.h"
 #include "client/cli/Arguments.h"
 #include "client/cli/Commands.h"
 #include "client/cli/Console.h"
 #include "client/cli/EventText.h"
+#include "client/cli/LineEditor.h"
 #include "client/cli/Session.h"
 
+#include <cstdlib>
 #include <iostream>
 
 using namespace lobby;
 using namespace lobby::cli;
+
+namespace
+{
+
+bool WantsColour(const Arguments &arguments)
+{
+    const char *noColour = std::getenv("NO_COLOR");
+    return !arguments.script && (noColour == nullptr || *noColour == '\0') && OutputTakesColour();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -29,9 +43,11 @@ int main(int argc, char **argv)
         return ExitOk;
     }
 
-    Console console(std::cout, std::cerr);
+    const std::unique_ptr<LineEditor> editor = arguments.script ? nullptr : LineEditor::Open();
+    Console console(std::cout, std::cerr, editor.get(), WantsColour(arguments));
     ClientOptions options;
     options.host = arguments.host;
+    options.setupPort = arguments.port;
     if (arguments.trace)
     {
         options.trace = [&console](TraceDirection direction, int serverPort, std::string_view bytes)
@@ -43,16 +59,17 @@ int main(int argc, char **argv)
     LobbyClient client(options);
     if (!client.Connect(arguments.name))
     {
-        console.ErrorLine("lobby-client: cannot connect to " + arguments.host + ": " +
+        console.ErrorLine("lobby-client: cannot connect to " + Shown(arguments.host) + ": " +
                           client.Error());
         return ExitConnection;
     }
-    console.Line("connected to " + arguments.host + " as " + arguments.name + " (user " +
-                 std::to_string(client.Id()) + ")");
+    console.Line("connected to " + Shown(arguments.host) + " as " + arguments.name + " (user " +
+                     std::to_string(client.Id()) + ")",
+                 Tone::Answer);
     if (!arguments.script)
     {
         console.Line("type a line to chat, /help for the commands, /quit to leave");
     }
     Session session(client, arguments.name, console);
-    return session.Run(std::cin);
+    return session.Run(editor.get(), std::cin);
 }
