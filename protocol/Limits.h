@@ -14,6 +14,10 @@ constexpr int UdpPortBase = 5567;
 // User ids and game slots are one decimal digit on the wire: 0 to MaxUsers - 1, MaxGames - 1.
 constexpr int MaxUsers = 10;
 constexpr int MaxGames = 10;
+// A server may be started with its setup port moved (the others keep their places from it); the
+// wire carries every port as four digits, so the setup port stays within these.
+constexpr int LowestSetupPort = 1000;
+constexpr int HighestSetupPort = 9999 - (UdpPortBase - SetupPort) - (MaxUsers - 1);
 // What a player's health starts at when it joins a game.
 constexpr int InitialHealth = 100;
 

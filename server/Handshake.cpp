@@ -140,7 +140,7 @@ net::SharedSocket ListenOnOwnPort(Lobby &lobby, int slot, std::uint64_t generati
     net::SharedSocket listener = net::Share(net::OpenTcp());
     if (listener)
         net::AllowRebind(listener->Get());
-    if (!listener || !net::Bind(listener->Get(), net::AnyInterface(handshake.tcpPort)))
+    if (!listener || !net::Bind(listener->Get(), lobby.users.plan.Local(handshake.tcpPort)))
     {
         Log("Error:  Unable to bind socket to individual user! <", handshake.id, ">\n");
         Drop(lobby, slot, generation);

@@ -6,7 +6,9 @@
 #include <protocol/Limits.h>
 
 using protocol::DatagramSize;
+using protocol::HighestSetupPort;
 using protocol::InitialHealth;
+using protocol::LowestSetupPort;
 using protocol::MaxGameNameLength;
 using protocol::MaxGames;
 using protocol::MaxMessageLength;

@@ -4,13 +4,16 @@
 
 #include <server/GameTable.h>
 #include <server/Limits.h>
+#include <server/PortPlan.h>
 #include <server/UserTable.h>
 
 #include <mutex>
 
 struct Lobby
 {
+    explicit Lobby(PortPlan plan = {}) : users(MaxUsers, plan) {}
+
     std::mutex lock;
-    UserTable users{MaxUsers};
+    UserTable users;
     GameTable games{MaxGames};
 };

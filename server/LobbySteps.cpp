@@ -10,7 +10,7 @@ void EstablishUser(UserTable &users, int slot, const std::string &name)
     User &user = users.users[static_cast<std::size_t>(slot)];
     user.name = name;
     ++users.total;
-    user.tcpPort = TcpPortBase + slot;
+    user.tcpPort = users.plan.TcpPort(slot);
     user.inTransition = false;
 }
 

@@ -77,10 +77,10 @@ void HandleJoinGame(Lobby &lobby, User &user, const std::string &message)
 }
 
 // A new UDP socket bound to the player's port; none when it cannot be bound.
-net::SharedSocket BindUdpPort(const User &player)
+net::SharedSocket BindUdpPort(const User &player, const PortPlan &plan)
 {
     net::SharedSocket udpSocket = net::Share(net::OpenUdp());
-    if (!udpSocket || !net::Bind(udpSocket->Get(), net::AnyInterface(player.udpPort)))
+    if (!udpSocket || !net::Bind(udpSocket->Get(), plan.Local(player.udpPort)))
         return nullptr;
     return udpSocket;
 }
@@ -117,7 +117,7 @@ void StartGame(Lobby &lobby, Game &game)
     std::vector<net::SharedSocket> bound(game.players.size());
     for (std::size_t p = 0; p < game.players.size(); ++p)
         if (game.players[p] != nullptr && game.players[p]->inUse && !game.players[p]->udpSocket)
-            bound[p] = BindUdpPort(*game.players[p]);
+            bound[p] = BindUdpPort(*game.players[p], lobby.users.plan);
 
     game.BroadcastToGame(GameStartMessage(game.mapName));
     for (const User *player : game.players)

@@ -7,7 +7,8 @@
 
 #include <sstream>
 
-UserTable::UserTable(int capacity) : capacity(capacity), users(static_cast<std::size_t>(capacity))
+UserTable::UserTable(int capacity, PortPlan plan)
+    : capacity(capacity), plan(plan), users(static_cast<std::size_t>(capacity))
 {
     for (int slot = 0; slot < capacity; ++slot)
         users[static_cast<std::size_t>(slot)].id = slot;
@@ -25,7 +26,7 @@ int UserTable::AllocateUser()
         user.inTransition = true;
         user.inUse = true;
         user.id = slot;
-        user.udpPort = UdpPortBase + slot;
+        user.udpPort = plan.UdpPort(slot);
         user.cutOff = false;
         ++user.generation;
         user.queues.Open(user.generation);

@@ -1,5 +1,5 @@
 // The fixed table of user slots. A user's slot number is its id everywhere: in the log, on the
-// wire and in its ports (TCP TcpPortBase + id, UDP UdpPortBase + id).
+// wire and in its ports (plan.TcpPort(id), plan.UdpPort(id)).
 //
 // Locking: every field of every User, and total, is guarded by the lobby lock (Lobby.h), except
 // queues, which has its own lock. Every function here expects the caller to hold the lobby lock.
@@ -7,6 +7,7 @@
 
 #include <net/Net.h>
 #include <net/Socket.h>
+#include <server/PortPlan.h>
 #include <server/Queue.h>
 
 #include <cstdint>
@@ -51,7 +52,7 @@ struct User
 
 struct UserTable
 {
-    explicit UserTable(int capacity);
+    explicit UserTable(int capacity, PortPlan plan = {});
 
     // The lowest free slot, now allocated and in transition; -1 when none can be had.
     int AllocateUser();
@@ -65,6 +66,7 @@ struct UserTable
 
     int total = 0;
     int capacity;
+    PortPlan plan; // where the users' ports are
     std::vector<User> users;
 };
 

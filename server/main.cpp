@@ -2,6 +2,7 @@
 // whenever the number of users has changed. It runs until its process is ended.
 #include <net/Net.h>
 #include <net/Socket.h>
+#include <server/CommandLine.h>
 #include <server/Handshake.h>
 #include <server/Limits.h>
 #include <server/Lobby.h>
@@ -9,12 +10,13 @@
 #include <server/Thread.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace
 {
 // The sockets layer and the listening setup socket; none, after logging why, on failure.
-net::SharedSocket StartListener()
+net::SharedSocket StartListener(const PortPlan &plan)
 {
     switch (net::Start())
     {
@@ -30,7 +32,7 @@ net::SharedSocket StartListener()
     net::SharedSocket setupSocket = net::Share(net::OpenTcp());
     if (setupSocket)
         net::AllowRebind(setupSocket->Get());
-    if (!setupSocket || !net::Bind(setupSocket->Get(), net::AnyInterface(SetupPort)))
+    if (!setupSocket || !net::Bind(setupSocket->Get(), plan.Local(plan.setupPort)))
     {
         Log("Error:  Unable to bind socket for connection setup!\n");
         setupSocket.reset();
@@ -52,22 +54,44 @@ int UserCount(Lobby &lobby)
     std::lock_guard<std::mutex> hold(lobby.lock);
     return lobby.users.total;
 }
+
+// Exit statuses besides running for ever.
+constexpr int ExitDone = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
-    Log("Initializing socket connection: ports# <", SetupPort, "> connection setup\n");
-    const net::SharedSocket setupSocket = StartListener();
+    PortPlan plan;
+    std::string error;
+    switch (ParseCommandLine(argc, argv, plan, error))
+    {
+    case CommandLineAction::Help:
+        std::printf("%s\n\n%s", Usage(), ServerOptionsHelp());
+        return ExitDone;
+    case CommandLineAction::Version:
+        std::printf("server %s\n", GAMEKIT_VERSION);
+        return ExitDone;
+    case CommandLineAction::Usage:
+        std::fprintf(stderr, "server: %s\n%s\n", error.c_str(), Usage());
+        return ExitUsage;
+    case CommandLineAction::Run:
+        break;
+    }
+
+    Log("Initializing socket connection: ports# <", plan.setupPort, "> connection setup\n");
+    const net::SharedSocket setupSocket = StartListener(plan);
     if (!setupSocket)
-        return 1;
+        return ExitFailure;
     Log("done.\n");
 
     // Lives until the process ends: detached threads use it to the last moment.
-    static Lobby lobby;
+    static Lobby lobby(plan);
     if (!StartThread([setupSocket] { connection_detect(lobby, setupSocket); }))
     {
         Log("Error: could not start connection_detect thread.\n");
-        return 1;
+        return ExitFailure;
     }
 
     int printed = 0;
