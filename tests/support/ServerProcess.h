@@ -6,8 +6,9 @@
 class ServerProcess : public ChildProcess
 {
 public:
-    // Starts the command line in GAMEKIT_SERVER (e.g. "wine /path/server.exe").
-    bool Start(std::string &error);
+    // Starts the command line in GAMEKIT_SERVER (e.g. "wine /path/server.exe"), with these
+    // arguments after it.
+    bool Start(std::string &error, const std::vector<std::string> &arguments = {});
 
     std::string Log() const { return Output(); }
     bool WaitForLog(const std::string &text, int timeoutMs, int occurrences = 1) const

@@ -22,7 +22,7 @@ const char *const SanitizerMarkers[] = {"ThreadSanitizer", "AddressSanitizer",
 void ServerTest::SetUp()
 {
     std::string error;
-    ASSERT_TRUE(server_.Start(error)) << error;
+    ASSERT_TRUE(server_.Start(error, serverArguments_)) << error;
     ASSERT_TRUE(server_.WaitForLog("done.\n", StartUpMs)) << "server did not start:\n"
                                                           << server_.Log() << server_.ErrorOutput();
 }

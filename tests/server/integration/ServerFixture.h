@@ -50,6 +50,7 @@ protected:
     ::testing::AssertionResult LogShows(const std::vector<std::string> &entries);
 
     ServerProcess server_;
+    std::vector<std::string> serverArguments_; // the server's command line, set before SetUp
 
 private:
     int roundTrips_ = 0;
