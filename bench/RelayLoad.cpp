@@ -5,7 +5,9 @@
 // ten connected users, and its memory with ten players whose every queue is at its bound.
 // Figures are printed, never judged by an exit code.
 //
-//   bench-relay-load [--players 2-10] [--seconds S] [--rate R]
+//   bench-relay-load [--players 2-10] [--seconds S] [--rate R] [--port BASE]
+//
+// --port BASE runs the server with its ports moved to BASE (as server --port BASE).
 #include "DatagramTraffic.h"
 #include "LoadTargets.h"
 #include "QueueFiller.h"
@@ -27,8 +29,12 @@ using lobby::LobbyClient;
 using std::chrono::milliseconds;
 
 constexpr unsigned LongestRunSeconds = 300;
-// The reference relay's ports, clear of the server's.
-constexpr int ReferencePortBase = 6567;
+// The server's setup port (--port), and the reference relay's ports, clear of the server's.
+int ServerBase = lobby::SetupPort;
+int ReferencePortBase()
+{
+    return ServerBase + 1012;
+}
 constexpr int UdpReceiveBuffer = 1 << 20;
 // Each figure gathers this many turns of each relay.
 constexpr int Turns = 3;
@@ -49,9 +55,15 @@ struct Options
     double rate = 60;
 };
 
+std::vector<std::string> ServerCommand()
+{
+    return {SERVER_PROGRAM, "--port", std::to_string(ServerBase)};
+}
+
 lobby::ClientOptions UserOptions()
 {
     lobby::ClientOptions options;
+    options.setupPort = ServerBase;
     options.udpReceiveBuffer = UdpReceiveBuffer;
     return options;
 }
@@ -74,7 +86,7 @@ public:
     bool Start(int players)
     {
         if (!process.Start({REFERENCE_RELAY_PROGRAM, std::to_string(players),
-                            std::to_string(ReferencePortBase)},
+                            std::to_string(ReferencePortBase())},
                            true, "ready\n"))
             return false;
         for (int i = 0; i < players; ++i)
@@ -88,7 +100,7 @@ public:
             }
         }
         for (int i = 0; i < players; ++i)
-            ports.push_back(PortOf(sockets[static_cast<std::size_t>(i)], ReferencePortBase + i));
+            ports.push_back(PortOf(sockets[static_cast<std::size_t>(i)], ReferencePortBase() + i));
         return true;
     }
 
@@ -125,7 +137,7 @@ class ServerRelay : public Relay
 public:
     bool Start(int players)
     {
-        if (!process.Start({SERVER_PROGRAM}, false, "done.\n"))
+        if (!process.Start(ServerCommand(), false, "done.\n"))
             return false;
         users = ConnectUsers(players, "player", UserOptions());
         const std::string failure = users.empty() ? "no users" : StartGame(users);
@@ -253,7 +265,7 @@ void MeasureRelays(const Options &options)
 void MeasureLobby()
 {
     Target server;
-    if (!server.Start({SERVER_PROGRAM}, false, "done.\n"))
+    if (!server.Start(ServerCommand(), false, "done.\n"))
         return;
     const Users users = ConnectUsers(LobbyUsers, "user", UserOptions());
     if (users.empty())
@@ -299,7 +311,7 @@ void MeasureLobby()
 void MeasureMemory()
 {
     Target server;
-    if (!server.Start({SERVER_PROGRAM}, false, "done.\n"))
+    if (!server.Start(ServerCommand(), false, "done.\n"))
         return;
     const MemoryUse idle = Memory(server.pid);
     lobby::ClientOptions sleepy = UserOptions();
@@ -342,6 +354,8 @@ bool ParseOptions(int argc, char **argv, Options &options)
             options.duration = milliseconds(static_cast<long>(value * 1000));
         else if (std::strcmp(argv[i], "--rate") == 0 && value >= 1 && value <= 1000)
             options.rate = value;
+        else if (std::strcmp(argv[i], "--port") == 0 && value >= 1000 && value <= 9978)
+            ServerBase = static_cast<int>(value);
         else
             return false;
     }
@@ -355,7 +369,7 @@ int main(int argc, char **argv)
     if (!ParseOptions(argc, argv, options))
     {
         std::fprintf(stderr, "usage: bench-relay-load [--players 2-10] [--seconds 0.3-30] "
-                             "[--rate 1-1000]\n");
+                             "[--rate 1-1000] [--port 1000-9978]\n");
         return 2;
     }
     StartWatchdog(LongestRunSeconds);
