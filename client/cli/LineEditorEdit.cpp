@@ -120,6 +120,10 @@ public:
     void SetPrompt(const std::string &prompt) override
     {
         std::lock_guard<std::mutex> hold(mutex_);
+        if (prompt == prompt_)
+        {
+            return;
+        }
         prompt_ = prompt;
         if (reading_)
         {
