@@ -19,12 +19,6 @@ constexpr int NoSlot = -1;    // a game slot that never exists: its refusal clos
 constexpr std::size_t MaxHeard = 20;
 constexpr std::size_t MaxHeardName = 40;
 
-template <typename... Handlers> struct Overloaded : Handlers...
-{
-    using Handlers::operator()...;
-};
-template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
 bool Lists(const std::vector<UserListEntry> &users, int id)
 {
     return std::any_of(users.begin(), users.end(),
@@ -421,17 +415,33 @@ void Session::Show(const Event &event)
     std::lock_guard<std::mutex> hold(mutex_);
     if (!TakeReply(event))
     {
-        std::visit(
-            Overloaded{
-                [this](const GameStart &start) { GameStarted(start); },
-                [this](const PlayerInfo &player) { PlayerJoinsStart(player); },
-                [this](const Damage &damage) { Damaged(damage); },
-                [this](const Chat &chat) { Heard(chat); },
-                [this, &event](const auto &) { console_.Line(MessageLine(event)); },
-            },
-            event);
+        Notice(event);
     }
     console_.SetPrompt(game_.Prompt());
+}
+
+void Session::Notice(const Event &event)
+{
+    if (const auto *start = std::get_if<GameStart>(&event))
+    {
+        GameStarted(*start);
+    }
+    else if (const auto *player = std::get_if<PlayerInfo>(&event))
+    {
+        PlayerJoinsStart(*player);
+    }
+    else if (const auto *damage = std::get_if<Damage>(&event))
+    {
+        Damaged(*damage);
+    }
+    else if (const auto *chat = std::get_if<Chat>(&event))
+    {
+        Heard(*chat);
+    }
+    else
+    {
+        console_.Line(MessageLine(event));
+    }
 }
 
 // Replies belong to the oldest outstanding round; entries to the list whose header came last.

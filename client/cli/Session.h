@@ -89,7 +89,10 @@ private:
     void ReadEvents();
     void ReadDatagrams();
     void Show(const Event &event);
+    // True when the event is a reply of the oldest round; it is then kept with that round.
     bool TakeReply(const Event &event);
+    // Shows what is not a reply (and damage, which a round also notes).
+    void Notice(const Event &event);
     void ShowWho(const Round &round);
     void ShowGames(const Round &round);
     void ShowCreated(const Command &command, const Round &round);

@@ -128,6 +128,7 @@ TEST_F(LobbyClientProgramTest, TwoUsersMeetChatAndPlayAGame)
     ASSERT_TRUE(bob->Shows("joined game 0 (duel), for 2 players: alice, bob"));
     alice->Type("good luck");
     ASSERT_TRUE(bob->Shows("chat alice: good luck"));
+    ASSERT_TRUE(alice->Shows("chat alice: good luck")); // chat has no answer to wait for
     alice->Type("/ready red tank");
     ASSERT_TRUE(alice->Shows("ready in game 0 (duel); it starts once every player is ready"));
     bob->Type("/ready blue tank");
@@ -296,6 +297,7 @@ TEST_F(EscapeTest, NamesGamesMapsAndPlayerTextsAreShownMadeVisible)
     alice->Type("/ready red");
     ASSERT_TRUE(alice->Shows("player 1 m^[[2Jx (^[]0;t^G) on udp port 5568"));
     ASSERT_TRUE(mallory->SendChat("\x1b[31m"));
+    ASSERT_TRUE(alice->Shows("chat ^[[31m"));
     alice->Type("/who");
     ASSERT_NO_FATAL_FAILURE(Finish(*alice));
     EXPECT_EQ(alice->Output(), Greeting("alice", 0) + "\n" +
