@@ -8,6 +8,7 @@ foreach(program server lobby-client make-font-tga make-sprite-tga make-checker-t
     message(FATAL_ERROR "the package has no bin/${program}")
   endif()
 endforeach()
+run("packaged server --version" ${prefix}/bin/server --version)
 run("packaged lobby-client --help" ${prefix}/bin/lobby-client --help)
 run("packaged obj2ms3d --help" ${prefix}/bin/obj2ms3d --help)
 
