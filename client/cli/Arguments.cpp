@@ -54,16 +54,12 @@ std::string NameProblem(const std::string &name)
 namespace
 {
 
-// The server's ports are four digits on the wire, the highest its UDP port of the last slot.
-constexpr int LowestBase = 1000;
-constexpr int HighestBase = 9999 - (UdpPortBase - SetupPort) - (MaxUsers - 1);
-
 bool Port(std::string_view word, int &port)
 {
     const char *end = word.data() + word.size();
     const std::from_chars_result result = std::from_chars(word.data(), end, port);
-    return result.ec == std::errc() && result.ptr == end && port >= LowestBase &&
-           port <= HighestBase;
+    return result.ec == std::errc() && result.ptr == end && port >= LowestSetupPort &&
+           port <= HighestSetupPort;
 }
 
 } // namespace
@@ -88,8 +84,8 @@ bool ParseArguments(int argc, const char *const *argv, Arguments &arguments, std
         {
             if (!Port(argv[++i], arguments.port))
             {
-                error = "--port takes a number from " + std::to_string(LowestBase) + " to " +
-                        std::to_string(HighestBase);
+                error = "--port takes a number from " + std::to_string(LowestSetupPort) + " to " +
+                        std::to_string(HighestSetupPort);
                 return false;
             }
         }

@@ -3,7 +3,7 @@
 // "chat bob: hello", and chat from any other client shows its text as it came.
 #include "client/cli/EventText.h"
 
-#include "client/cli/VisibleText.h"
+#include <protocol/VisibleText.h>
 
 #include <variant>
 
