@@ -63,23 +63,6 @@ bool Number(const std::string &word, int low, int high, int &value)
     return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-    {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f')
-    {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F')
-    {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The words after the command as one run of hex digit pairs (blanks between pairs allowed),
 // padded with zero bytes to a whole datagram.
 bool HexBytes(const std::vector<std::string> &words, std::string &bytes)
@@ -96,13 +79,13 @@ bool HexBytes(const std::vector<std::string> &words, std::string &bytes)
     bytes.clear();
     for (std::size_t i = 0; i < digits.size(); i += 2)
     {
-        const int high = HexDigit(digits[i]);
-        const int low = HexDigit(digits[i + 1]);
-        if (high < 0 || low < 0)
+        const char *pair = digits.data() + i;
+        unsigned value = 0;
+        if (std::from_chars(pair, pair + 2, value, 16).ptr != pair + 2)
         {
             return false;
         }
-        bytes.push_back(static_cast<char>(high * 16 + low));
+        bytes.push_back(static_cast<char>(value));
     }
     bytes.resize(DatagramSize, '\0');
     return true;

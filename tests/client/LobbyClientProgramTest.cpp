@@ -326,6 +326,7 @@ TEST_F(LobbyClientProgramTest, MistakesAreRefusedWithoutReachingTheServer)
     alice->Type("/create duel dust 1");
     alice->Type("/damage 1 200");
     alice->Type("/send 0102030405060708090a0b0c0d");
+    alice->Type("/send 0g");
     alice->Type("/datagrams maybe");
     alice->Type(std::string(lobby::MaxMessageLength, 'x'));
     alice->Type("/games");
@@ -340,6 +341,8 @@ TEST_F(LobbyClientProgramTest, MistakesAreRefusedWithoutReachingTheServer)
                   "join it (names up to 19 characters))\n"
                   "error: usage: /damage ID AMOUNT (take AMOUNT (up to 127) off user ID's "
                   "health; a negative AMOUNT heals)\n"
+                  "error: usage: /send HEX (send a game datagram of up to 12 bytes in hex (padded "
+                  "with zeros) once the game runs)\n"
                   "error: usage: /send HEX (send a game datagram of up to 12 bytes in hex (padded "
                   "with zeros) once the game runs)\n"
                   "error: usage: /datagrams on|off (show the game datagrams that arrive)\n"
