@@ -1,12 +1,11 @@
 // Loading the skeleton beside the geometry, posing and drawing the pose.
 #include <Engine/assets/AnimatedMilkshapeModel.h>
 
+#include <Engine/assets/ModelFile.h>
 #include <Engine/assets/Ms3dAnimation.h>
 #include <Engine/assets/SkinBlend.h>
-#include <Engine/platform/File.h>
 
 #include <cmath>
-#include <memory>
 #include <utility>
 
 AnimatedMilkshapeModel::AnimatedMilkshapeModel() : poseTime(0), sectionsRead() {}
@@ -15,12 +14,7 @@ AnimatedMilkshapeModel::~AnimatedMilkshapeModel() = default;
 
 bool AnimatedMilkshapeModel::loadModelData(const char *filename)
 {
-    std::size_t size = 0;
-    const std::unique_ptr<unsigned char[]> bytes(ReadWholeFile(filename, size));
-    if (!bytes || !parseModelData(bytes.get(), size, filename))
-        return false;
-    reloadTextures();
-    return true;
+    return LoadModelFile(*this, filename);
 }
 
 bool AnimatedMilkshapeModel::parseModelData(const unsigned char *bytes, std::size_t size,

@@ -3,11 +3,10 @@
 #include <Engine/assets/MilkshapeModel.h>
 
 #include <Engine/assets/ByteCursor.h>
-#include <Engine/platform/File.h>
+#include <Engine/assets/ModelFile.h>
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <new>
 
 using EngineDetail::Cursor;
@@ -237,12 +236,7 @@ MilkshapeModel::~MilkshapeModel() = default;
 
 bool MilkshapeModel::loadModelData(const char *filename)
 {
-    std::size_t size = 0;
-    const std::unique_ptr<unsigned char[]> bytes(ReadWholeFile(filename, size));
-    if (!bytes || !parseModelData(bytes.get(), size, filename))
-        return false;
-    reloadTextures();
-    return true;
+    return LoadModelFile(*this, filename);
 }
 
 bool MilkshapeModel::parseModelData(const unsigned char *bytes, std::size_t size,
