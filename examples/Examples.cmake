@@ -23,24 +23,29 @@ add_custom_command(OUTPUT ${EXAMPLE_ASSETS}/spark.tga
     DEPENDS ${MAKE_SPRITE_TGA}
     COMMENT "Making the default particle sprite")
 
+# One of the textures example's images: convert with the given arguments, the file last.
 set(texture_images "")
-foreach(compression None RLE)
-  set(type 2)
-  if(compression STREQUAL "RLE")
-    set(type 10)
-  endif()
-  add_custom_command(OUTPUT ${EXAMPLE_ASSETS}/rose-type${type}-24.tga
-      ${EXAMPLE_ASSETS}/glow-type${type}-32.tga
-      COMMAND ${IMAGEMAGICK_CONVERT} rose: -resize 64x64! -type TrueColor
-              -compress ${compression} ${EXAMPLE_ASSETS}/rose-type${type}-24.tga
-      COMMAND ${IMAGEMAGICK_CONVERT} -size 64x64
-              "radial-gradient:rgba(255,170,60,1)-rgba(60,120,255,0)" -type TrueColorAlpha
-              -compress ${compression} ${EXAMPLE_ASSETS}/glow-type${type}-32.tga
-      COMMENT "Writing the type ${type} sample images with ImageMagick"
+function(texture_image file)
+  add_custom_command(OUTPUT ${EXAMPLE_ASSETS}/${file}
+      COMMAND ${IMAGEMAGICK_CONVERT} ${ARGN} ${EXAMPLE_ASSETS}/${file}
+      COMMENT "Writing the sample image ${file} with ImageMagick"
       VERBATIM)
-  list(APPEND texture_images ${EXAMPLE_ASSETS}/rose-type${type}-24.tga
-       ${EXAMPLE_ASSETS}/glow-type${type}-32.tga)
-endforeach()
+  set(texture_images ${texture_images} ${EXAMPLE_ASSETS}/${file} PARENT_SCOPE)
+endfunction()
+set(rose rose: -resize 64x64!)
+set(glow -size 64x64 "radial-gradient:rgba(255,170,60,1)-rgba(60,120,255,0)")
+texture_image(rose-type2-24.tga ${rose} -type TrueColor -compress None)
+texture_image(rose-type10-24.tga ${rose} -type TrueColor -compress RLE)
+texture_image(glow-type2-32.tga ${glow} -type TrueColorAlpha -compress None)
+texture_image(glow-type10-32.tga ${glow} -type TrueColorAlpha -compress RLE)
+texture_image(rose.png ${rose})
+texture_image(glow.png ${glow} -define png:color-type=6)
+texture_image(rose.jpg ${rose} -quality 90)
+texture_image(rose.bmp ${rose} -type TrueColor)
+texture_image(rose-top-first.tga ${rose} -type TrueColor -compress None -orient TopLeft)
+texture_image(rose-grey.tga ${rose} -type Grayscale -compress None)
+texture_image(rose-mapped.tga ${rose} -type Palette -compress None)
+texture_image(rose-mapped-rle.tga ${rose} -type Palette -compress RLE)
 
 # The OBJ and MTL go next to the texture they name; the model names it relative to itself.
 set(crate_source ${examples_source}/model)
