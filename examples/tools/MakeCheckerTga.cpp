@@ -2,10 +2,10 @@
 // demo's tiles, the crate's boards). Two colours of different hue keep the texture
 // recognisable under any lighting.
 #include "TgaWriter.h"
+#include "ToolCommandLine.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -29,21 +29,7 @@ struct Options
     std::string output;
 };
 
-int UsageError(const std::string &message)
-{
-    std::fprintf(stderr, "make-checker-tga: %s\nTry 'make-checker-tga --help'.\n", message.c_str());
-    return 2;
-}
-
-bool ParseCount(const char *text, int lo, int hi, int &value)
-{
-    char *end = nullptr;
-    const long parsed = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || parsed < lo || parsed > hi)
-        return false;
-    value = int(parsed);
-    return true;
-}
+const char Program[] = "make-checker-tga";
 
 bool ParseColor(const std::string &text, std::uint8_t (&color)[3])
 {
@@ -96,30 +82,30 @@ int main(int argc, char **argv)
         if (arg == "--size")
         {
             if (!hasValue || !ParseCount(argv[++i], 1, MaxTextureDimension, options.size))
-                return UsageError("--size needs a whole number from 1 to " +
-                                  std::to_string(MaxTextureDimension));
+                return UsageError(Program, "--size needs a whole number from 1 to " +
+                                               std::to_string(MaxTextureDimension));
         }
         else if (arg == "--cells")
         {
             if (!hasValue || !ParseCount(argv[++i], 1, MaxTextureDimension, options.cells))
-                return UsageError("--cells needs a whole number from 1 up");
+                return UsageError(Program, "--cells needs a whole number from 1 up");
         }
         else if (arg == "--colors")
         {
             if (!hasValue || !ParseColors(argv[++i], options))
-                return UsageError("--colors needs two colours as RRGGBB,RRGGBB");
+                return UsageError(Program, "--colors needs two colours as RRGGBB,RRGGBB");
         }
         else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("unknown option " + arg);
+            return UsageError(Program, "unknown option " + arg);
         else if (!options.output.empty())
-            return UsageError("only one output file can be given");
+            return UsageError(Program, "only one output file can be given");
         else
             options.output = arg;
     }
     if (options.output.empty())
-        return UsageError("no output file given");
+        return UsageError(Program, "no output file given");
     if (options.cells > options.size)
-        return UsageError("--cells cannot exceed --size");
+        return UsageError(Program, "--cells cannot exceed --size");
 
     std::string error;
     if (!WriteTga(options.output, DrawChecker(options), false, error))

@@ -4,6 +4,7 @@
 // (c - 32) div 16 counted from the top of the picture; the file stores the bottom row first,
 // so the top row of the picture is what the font samples at t = 1, and glyphs come out upright.
 #include "TgaWriter.h"
+#include "ToolCommandLine.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -49,11 +50,7 @@ struct Options
     std::string output;
 };
 
-int UsageError(const std::string &message)
-{
-    std::fprintf(stderr, "make-font-tga: %s\nTry 'make-font-tga --help'.\n", message.c_str());
-    return 2;
-}
+const char Program[] = "make-font-tga";
 
 int Failure(const std::string &message)
 {
@@ -193,21 +190,21 @@ bool ParseOptions(int argc, char **argv, Options &options, int &exitCode)
         {
             if (i + 1 == argc || !ParseCellSize(argv[++i], options.cellWidth, options.cellHeight))
             {
-                exitCode = UsageError("--size needs W or WxH, each from 4 up to " +
-                                      std::to_string(MaxCellWidth) + " (W) and " +
-                                      std::to_string(MaxCellHeight) + " (H)");
+                exitCode = UsageError(Program, "--size needs W or WxH, each from 4 up to " +
+                                                   std::to_string(MaxCellWidth) + " (W) and " +
+                                                   std::to_string(MaxCellHeight) + " (H)");
                 return false;
             }
         }
         else if (arg.size() > 1 && arg[0] == '-')
         {
-            exitCode =
-                UsageError(arg == "--font" ? "--font needs a path" : "unknown option " + arg);
+            exitCode = UsageError(Program, arg == "--font" ? "--font needs a path"
+                                                           : "unknown option " + arg);
             return false;
         }
         else if (!options.output.empty())
         {
-            exitCode = UsageError("only one output file can be given");
+            exitCode = UsageError(Program, "only one output file can be given");
             return false;
         }
         else
@@ -215,7 +212,7 @@ bool ParseOptions(int argc, char **argv, Options &options, int &exitCode)
     }
     if (options.output.empty())
     {
-        exitCode = UsageError("no output file given");
+        exitCode = UsageError(Program, "no output file given");
         return false;
     }
     return true;

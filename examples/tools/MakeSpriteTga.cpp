@@ -2,10 +2,10 @@
 // that fades from full at the centre to nothing at the rim, in both intensity and alpha, so
 // the sprite glows alike under additive (GL_SRC_ALPHA, GL_ONE) and ordinary alpha blending.
 #include "TgaWriter.h"
+#include "ToolCommandLine.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -21,21 +21,7 @@ const char Usage[] = "Usage: make-sprite-tga [--size N] [--rle] OUTPUT.tga\n"
                      "             uncompressed one (type 2)\n"
                      "  --help     show this text\n";
 
-int UsageError(const std::string &message)
-{
-    std::fprintf(stderr, "make-sprite-tga: %s\nTry 'make-sprite-tga --help'.\n", message.c_str());
-    return 2;
-}
-
-bool ParseSize(const char *text, int &size)
-{
-    char *end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > MaxTextureDimension)
-        return false;
-    size = int(value);
-    return true;
-}
+const char Program[] = "make-sprite-tga";
 
 // 1 at the centre, 0 from the inscribed circle outwards, with a flat top and no crease at the
 // rim so that neither the middle nor the edge of a sprite shows as a ring.
@@ -83,19 +69,19 @@ int main(int argc, char **argv)
             runLength = true;
         else if (arg == "--size")
         {
-            if (i + 1 == argc || !ParseSize(argv[++i], size))
-                return UsageError("--size needs a whole number from 1 to " +
-                                  std::to_string(MaxTextureDimension));
+            if (i + 1 == argc || !ParseCount(argv[++i], 1, MaxTextureDimension, size))
+                return UsageError(Program, "--size needs a whole number from 1 to " +
+                                               std::to_string(MaxTextureDimension));
         }
         else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("unknown option " + arg);
+            return UsageError(Program, "unknown option " + arg);
         else if (!output.empty())
-            return UsageError("only one output file can be given");
+            return UsageError(Program, "only one output file can be given");
         else
             output = arg;
     }
     if (output.empty())
-        return UsageError("no output file given");
+        return UsageError(Program, "no output file given");
 
     std::string error;
     if (!WriteTga(output, DrawSprite(size), runLength, error))

@@ -2,9 +2,9 @@
 // of joints that bends to one side and back in a two-second loop, its vertices near each joint
 // blending the two joints around them.
 #include "Ms3dWriter.h"
+#include "ToolCommandLine.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -18,21 +18,7 @@ const char Usage[] = "Usage: make-tube-ms3d [--joints N] OUTPUT.ms3d\n"
 
 constexpr int MaxJoints = 100;
 
-int UsageError(const std::string &message)
-{
-    std::fprintf(stderr, "make-tube-ms3d: %s\nTry 'make-tube-ms3d --help'.\n", message.c_str());
-    return 2;
-}
-
-bool ParseJoints(const char *text, int &joints)
-{
-    char *end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > MaxJoints)
-        return false;
-    joints = int(value);
-    return true;
-}
+const char Program[] = "make-tube-ms3d";
 
 } // namespace
 
@@ -50,19 +36,19 @@ int main(int argc, char **argv)
         }
         if (arg == "--joints")
         {
-            if (i + 1 == argc || !ParseJoints(argv[++i], tube.joints))
-                return UsageError("--joints needs a whole number from 1 to " +
-                                  std::to_string(MaxJoints));
+            if (i + 1 == argc || !ParseCount(argv[++i], 1, MaxJoints, tube.joints))
+                return UsageError(Program, "--joints needs a whole number from 1 to " +
+                                               std::to_string(MaxJoints));
         }
         else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("unknown option " + arg);
+            return UsageError(Program, "unknown option " + arg);
         else if (!output.empty())
-            return UsageError("only one output file can be given");
+            return UsageError(Program, "only one output file can be given");
         else
             output = arg;
     }
     if (output.empty())
-        return UsageError("no output file given");
+        return UsageError(Program, "no output file given");
 
     // Three rings per joint keep the bend smooth; the tube is 3 units tall whatever the count.
     tube.rings = 3 * tube.joints + 1;

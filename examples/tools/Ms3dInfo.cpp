@@ -1,6 +1,8 @@
 // ms3d-info: shows what an MS3D model file holds as the engine reads it: its groups, materials
 // and textures, the animation's frame rate and frames, the joints with their parents and
 // keyframe counts, and which of the sections after the joints it could not read.
+#include "ToolCommandLine.h"
+
 #include <Engine/assets/AnimatedMilkshapeModel.h>
 
 #include <cstdio>
@@ -18,11 +20,7 @@ const char Usage[] = "Usage: ms3d-info FILE.ms3d\n"
                      "\n"
                      "  --help     show this text\n";
 
-int UsageError(const std::string &message)
-{
-    std::fprintf(stderr, "ms3d-info: %s\nTry 'ms3d-info --help'.\n", message.c_str());
-    return 2;
-}
+const char Program[] = "ms3d-info";
 
 // Names and paths come from the file: anything but printable ASCII (and the quote around
 // the text) is shown as \xNN, so that a file cannot send control sequences to the terminal.
@@ -131,13 +129,13 @@ int main(int argc, char **argv)
             return 0;
         }
         if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("unknown option " + arg);
+            return UsageError(Program, "unknown option " + arg);
         if (!input.empty())
-            return UsageError("only one file can be given");
+            return UsageError(Program, "only one file can be given");
         input = arg;
     }
     if (input.empty())
-        return UsageError("no file given");
+        return UsageError(Program, "no file given");
 
     std::ifstream file(input, std::ios::binary);
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),

@@ -4,6 +4,8 @@
 // to the model file, in the ".\name" form that the loader resolves against the model's folder,
 // or, on request, relative to the folder the loading program runs in.
 // MS3D stores t from the top of the image, so t is written as 1 - v.
+#include "ToolCommandLine.h"
+
 #include <Engine/assets/ImageDecoder.h>
 
 #include <algorithm>
@@ -700,11 +702,7 @@ void Convert(const fs::path &input, const fs::path &output, const TextureBase &b
         throw ConversionError("cannot write " + output.string());
 }
 
-int UsageError(const std::string &message)
-{
-    std::fprintf(stderr, "obj2ms3d: %s\nTry 'obj2ms3d --help'.\n", message.c_str());
-    return 2;
-}
+const char Program[] = "obj2ms3d";
 
 } // namespace
 
@@ -723,16 +721,16 @@ int main(int argc, char **argv)
         if (arg == "--relative-to")
         {
             if (i + 1 == argc)
-                return UsageError("--relative-to needs a folder");
+                return UsageError(Program, "--relative-to needs a folder");
             relativeTo = argv[++i];
         }
         else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("unknown option " + arg);
+            return UsageError(Program, "unknown option " + arg);
         else
             files.push_back(arg);
     }
     if (files.size() != 2)
-        return UsageError("needs an input OBJ file and an output MS3D file");
+        return UsageError(Program, "needs an input OBJ file and an output MS3D file");
     try
     {
         const fs::path output = files[1];
