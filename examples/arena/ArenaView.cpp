@@ -18,8 +18,7 @@ namespace
 constexpr float Pi = 3.14159265f;
 
 // The camera, high over the middle of the near wall, looking down on the whole arena.
-constexpr float CameraHeight = 21, CameraBack = 17;
-constexpr double FieldOfViewDegrees = 50, NearPlane = 1, FarPlane = 100;
+constexpr float CameraHeight = 23, CameraBack = 18.5f;
 
 constexpr Colour Sky = {0.08f, 0.09f, 0.12f};
 constexpr Colour Ground = {0.20f, 0.27f, 0.22f};
@@ -125,36 +124,18 @@ ArenaView::Model &ArenaView::ModelFor(int id, const Colour &colour)
     return *model;
 }
 
-void ArenaView::SetCamera(int width, int height)
+void ArenaView::Draw(int width, int height, const std::map<int, std::pair<Pose, Colour>> &vehicles,
+                     const HudText &hud)
 {
-    glViewport(0, 0, width, height);
-    const double top = NearPlane * std::tan(FieldOfViewDegrees * Pi / 360);
-    const double right = top * width / height;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-right, right, -top, top, NearPlane, FarPlane);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    // The examples' picture start: a cleared picture, the perspective, flat colours (the boxes
+    // send no normals) and depth. Each box turns texturing on; with no texture bound it has
+    // nothing to apply.
+    StartPicture(width, height, Sky.r, Sky.g, Sky.b);
     glRotated(std::atan2(CameraHeight, CameraBack) * 180 / Pi, 1, 0, 0);
     glTranslated(0, -CameraHeight, -CameraBack);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
-}
-
-void ArenaView::Draw(int width, int height, const std::map<int, std::pair<Pose, Colour>> &vehicles,
-                     const HudText &hud)
-{
-    glClearColor(Sky.r, Sky.g, Sky.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SetCamera(width, height);
-
-    // Flat colours: the boxes send no normals, so lighting would grey them out. Each box
-    // turns texturing on; with no texture bound it has nothing to apply.
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
     DrawTree(&ground);
     for (const auto &[id, vehicle] : vehicles)

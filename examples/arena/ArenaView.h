@@ -48,7 +48,6 @@ public:
 private:
     struct Model;
     Model &ModelFor(int id, const Colour &colour);
-    void SetCamera(int width, int height);
 
     CEng_Frame ground;
     std::map<int, std::unique_ptr<Model>> models;

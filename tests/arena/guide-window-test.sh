@@ -1,32 +1,14 @@
 #!/bin/sh
 # The game guide's program, as a reader builds it, in two windows under xvfb-run against a real
 # server: alice creates a game for two, bob joins; they start facing each other, so a shot from
-# bob hits alice and the server hears of it; Q ends both. Every wait is bounded.
+# the window on top hits the other and the server hears of it; Q ends both. Every wait is
+# bounded.
 set -eu
 server=$1
 duel=$2
 assets=$3 # the default font and sprite, which the guide's program loads from where it runs
-work=$(mktemp -d)
-pids=
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "guide window test: $*" >&2
-    for f in "$work"/*.out; do echo "--- $f"; cat "$f"; done >&2
-    exit 1
-}
-# Polls a file for a text, up to 30 s.
-await() {
-    i=0
-    until grep -q "$2" "$1" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -lt 300 ] || fail "no '$2' in $1"
-        sleep 0.1
-    done
-}
+test="guide window test"
+. "$(dirname "$0")/../../scripts/background-programs.sh"
 # Holds a key down for a moment in the window on top: both open at the same place, and with no
 # window manager the keyboard goes to the window under the pointer.
 press() {
@@ -37,10 +19,8 @@ press() {
 }
 
 cp "$assets/font.tga" "$assets/spark.tga" "$work"
+start_server "$server"
 cd "$work"
-"$server" >server.out 2>&1 &
-pids="$pids $!"
-await server.out 'done\.'
 
 timeout 60 "$duel" alice 127.0.0.1 2 >alice.out 2>&1 &
 alice=$!

@@ -5,31 +5,10 @@
 set -eu
 server=$1
 arena=$2
-work=$(mktemp -d)
-pids=
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "window test: $*" >&2
-    for f in "$work"/*.out; do echo "--- $f"; cat "$f"; done >&2
-    exit 1
-}
-# Polls a file for a text, up to 30 s.
-await() {
-    i=0
-    until grep -q "$2" "$1" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -lt 300 ] || fail "no '$2' in $1"
-        sleep 0.1
-    done
-}
+test="window test"
+. "$(dirname "$0")/../../scripts/background-programs.sh"
 
-"$server" >"$work/server.out" 2>&1 &
-pids="$pids $!"
-await "$work/server.out" 'done\.'
+start_server "$server"
 
 timeout 60 "$arena" --name alice --create duel dust 2 --frames 90 --size 320x240 \
     >"$work/alice.out" 2>&1 &
