@@ -1,6 +1,8 @@
 // The math types through the shared library, each beside glm's equivalent on the same inputs:
 // quaternion product, Slerp, SquadSlerp, GetEulerAngles and the matrix product. Compare the
-// time per item of each Engine/glm pair.
+// time per item of each Engine/glm pair; the closing lines give their ratios.
+#include "GoalReport.h"
+
 #include <Engine/Engine.h>
 
 #define GLM_ENABLE_EXPERIMENTAL
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -199,4 +202,18 @@ BENCHMARK(GetEulerAngles_glm);
 BENCHMARK(MatrixProduct_Engine);
 BENCHMARK(MatrixProduct_glm);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintGoalHeading("math against glm (CPU time ratios)");
+    for (const char *name : {"QuaternionProduct", "Slerp", "MatrixProduct"})
+        PrintGoal(std::string(name) + " Engine / glm",
+                  reporter.Ratio(std::string(name) + "_Engine", std::string(name) + "_glm"), 1);
+    for (const char *name : {"SquadSlerp", "GetEulerAngles"})
+        PrintFigure(std::string(name) + " Engine / glm",
+                    reporter.Ratio(std::string(name) + "_Engine", std::string(name) + "_glm"));
+    benchmark::Shutdown();
+    return 0;
+}

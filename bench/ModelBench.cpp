@@ -6,8 +6,13 @@
 //  - Render on Mesa's offscreen context: the display-list replay beside the same geometry sent
 //    in immediate mode every frame;
 //  - a rigged tube (10,000 vertices, 30 joints, most vertices blending two): posing it, per
-//    vertex, beside a plain glm version of the same blend, and its load time beside assimp's.
+//    vertex, beside a plain glm version of the same blend, and its load time beside assimp's;
+//  - on the largest model the format holds (65,535 vertices and triangles): parseModelData of
+//    the bytes in memory beside a memcpy of them, and loadModelData of the file beside a read()
+//    of it, each into a new buffer.
+// The closing lines give the ratios, from CPU time.
 // Run as `bench-model --peak ours|assimp|none FILE` it is that child.
+#include "GoalReport.h"
 #include "Ms3dWriter.h"
 
 #include <ChildProcess.h>
@@ -29,8 +34,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,6 +48,7 @@ constexpr int LargeCount = 32767;
 constexpr int LargeGroups = 8;
 // Loading the large model takes a second or two; a child still at it after this has hung.
 constexpr int PeakRunMs = 120000;
+constexpr int LargestCount = 65535;
 
 const std::string &LargeModelPath()
 {
@@ -51,6 +60,24 @@ const std::string &LargeModelPath()
         return file;
     }();
     return path;
+}
+
+const std::string &LargestModelPath()
+{
+    static const std::string path = []
+    {
+        const std::string file = "/tmp/bench-model-largest-" + std::to_string(getpid()) + ".ms3d";
+        if (!WriteMs3d(file, GenerateMs3d(LargestCount, LargestCount, LargeGroups)))
+            std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return file;
+    }();
+    return path;
+}
+
+std::vector<unsigned char> FileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
 bool LoadOnce(const char *reader, const char *path)
@@ -115,6 +142,67 @@ void BM_LoadAssimp(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LoadAssimp)->Unit(benchmark::kMillisecond);
+
+void BM_ParseLargest(benchmark::State &state)
+{
+    const std::vector<unsigned char> bytes = FileBytes(LargestModelPath());
+    for (auto _ : state)
+    {
+        MilkshapeModel model;
+        if (!model.parseModelData(bytes.data(), bytes.size(), "model.ms3d"))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(model.triangles);
+    }
+}
+BENCHMARK(BM_ParseLargest)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyLargest(benchmark::State &state)
+{
+    const std::vector<unsigned char> bytes = FileBytes(LargestModelPath());
+    for (auto _ : state)
+    {
+        void *copy = std::malloc(bytes.size());
+        std::memcpy(copy, bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy);
+        benchmark::ClobberMemory();
+        std::free(copy);
+    }
+}
+BENCHMARK(BM_MemcpyLargest)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadLargest(benchmark::State &state)
+{
+    const std::string &path = LargestModelPath();
+    for (auto _ : state)
+    {
+        MilkshapeModel model;
+        if (!model.loadModelData(path.c_str()))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(model.triangles);
+    }
+}
+BENCHMARK(BM_LoadLargest)->Unit(benchmark::kMicrosecond);
+
+// The whole file into a new buffer with one read(), as the least a loader must do.
+void BM_ReadLargest(benchmark::State &state)
+{
+    const std::string &path = LargestModelPath();
+    for (auto _ : state)
+    {
+        const int file = open(path.c_str(), O_RDONLY);
+        struct stat about = {};
+        if (file < 0 || fstat(file, &about) != 0)
+            state.SkipWithError("open failed");
+        const size_t size = size_t(about.st_size);
+        void *bytes = std::malloc(size);
+        if (read(file, bytes, size) != ssize_t(size))
+            state.SkipWithError("read failed");
+        close(file);
+        benchmark::DoNotOptimize(bytes);
+        std::free(bytes);
+    }
+}
+BENCHMARK(BM_ReadLargest)->Unit(benchmark::kMicrosecond);
 
 // The model on a small offscreen context, every vertex inside the view, so the figures are
 // mostly the cost of getting the geometry to GL.
@@ -384,38 +472,21 @@ void BM_PoseGlm(benchmark::State &state)
 }
 BENCHMARK(BM_PoseGlm)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and then the ratios of the pairs that belong together.
-class RatioReporter : public benchmark::ConsoleReporter
+void PrintGoals(const GoalReporter &report)
 {
-public:
-    // Colours only on a terminal, as the library's own reporter does.
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        PrintRatio("load: assimp / ours", "BM_LoadAssimp", "BM_LoadOurs");
-        PrintRatio("render: immediate mode / display list", "RenderFixture/ImmediateMode",
-                   "RenderFixture/DisplayList");
-        PrintRatio("rigged load: assimp / ours", "BM_LoadRiggedAssimp", "BM_LoadRiggedOurs");
-        PrintRatio("pose: glm reference / ours", "BM_PoseGlm", "BM_PoseOurs");
-    }
-
-private:
-    void PrintRatio(const char *what, const std::string &slow, const std::string &fast)
-    {
-        if (seconds.count(slow) && seconds.count(fast) && seconds[fast] > 0)
-            std::printf("%s = %.1fx\n", what, seconds[slow] / seconds[fast]);
-    }
-    std::map<std::string, double> seconds;
-};
+    PrintGoalHeading("MS3D against the plain limits (CPU time ratios)");
+    PrintGoal("parse of the 65,535-triangle file / memcpy of it",
+              report.Ratio("BM_ParseLargest", "BM_MemcpyLargest"), 2);
+    PrintGoal("load of the 65,535-triangle file / read() of it",
+              report.Ratio("BM_LoadLargest", "BM_ReadLargest"), 1.5);
+    PrintFigure("load: assimp / ours (32,767 triangles)",
+                report.Ratio("BM_LoadAssimp", "BM_LoadOurs"));
+    PrintFigure("render: immediate mode / display list",
+                report.Ratio("RenderFixture/ImmediateMode", "RenderFixture/DisplayList"));
+    PrintFigure("rigged load: assimp / ours",
+                report.Ratio("BM_LoadRiggedAssimp", "BM_LoadRiggedOurs"));
+    PrintFigure("pose: glm reference / ours", report.Ratio("BM_PoseGlm", "BM_PoseOurs"));
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -424,10 +495,12 @@ int main(int argc, char **argv)
         return LoadOnce(argv[2], argv[3]) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     PrintPeakMemory();
-    RatioReporter reporter;
+    GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintGoals(reporter);
     benchmark::Shutdown();
     std::remove(LargeModelPath().c_str());
+    std::remove(LargestModelPath().c_str());
     std::remove(RiggedModelPath().c_str());
     return 0;
 }

@@ -3,7 +3,10 @@
 // update spent drawing random numbers and the heap allocations per frame once the pool
 // exists, counted by the replaced allocation functions below. Render runs with no GL context
 // current, so the GL library's entry points do nothing and the figure is the engine's own
-// loop plus the call overhead.
+// loop plus the call overhead. The closing lines give the update's CPU time per slot at 10k and
+// 1M against its targets.
+#include "GoalReport.h"
+
 #include <Engine/math/Random.h>
 #include <Engine/scene/ParticleSystem.h>
 
@@ -14,6 +17,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -247,4 +252,16 @@ BENCHMARK(BM_ParticleRender)
     ->Range(1000, 1000000)
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintGoalHeading("particle update, CPU time per slot");
+    for (const auto &[pool, most] : {std::pair{10000, 6.0}, std::pair{1000000, 12.0}})
+        PrintGoal("Update(now, 2, 0) at " + std::to_string(pool) + " slots",
+                  reporter.Seconds("BM_ParticleUpdate/" + std::to_string(pool)) / pool * 1e9,
+                  most, " ns");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,14 +1,17 @@
 // The lobby server under load, beside the least a relay can do. It starts the reference relay
 // and the server of this build tree side by side, puts N players in one game on each and relays
-// stamped 12-byte datagrams through both, in turns so that both see the same machine: first at
-// a game's rate, then flat out. It then measures the server's chat round trip and idle CPU with
-// ten connected users, and its memory with ten players whose every queue is at its bound.
-// Figures are printed, never judged by an exit code.
+// stamped 12-byte datagrams through both, in turns so that both see the same machine: at 2, 4
+// and 10 players and 60, 250 and 1000 datagrams a second per player (or only the players and
+// rate given), then flat out. Each relay's CPU time and context switches are counted over its
+// turns. It then measures the server's chat round trip and idle CPU with ten connected users,
+// and its memory with ten players whose every queue is at its bound. Figures and goal lines
+// are printed, never judged by an exit code.
 //
 //   bench-relay-load [--players 2-10] [--seconds S] [--rate R] [--port BASE]
 //
 // --port BASE runs the server with its ports moved to BASE (as server --port BASE).
 #include "DatagramTraffic.h"
+#include "GoalReport.h"
 #include "LoadTargets.h"
 #include "QueueFiller.h"
 
@@ -28,7 +31,7 @@ namespace
 using lobby::LobbyClient;
 using std::chrono::milliseconds;
 
-constexpr unsigned LongestRunSeconds = 300;
+constexpr unsigned LongestRunSeconds = 600;
 // The server's setup port (--port), and the reference relay's ports, clear of the server's.
 int ServerBase = lobby::SetupPort;
 int ReferencePortBase()
@@ -50,9 +53,9 @@ constexpr long MemoryTargetKiB = 32 * 1024;
 
 struct Options
 {
-    int players = 10;
+    std::vector<int> players{2, 4, 10};
+    std::vector<double> rates{60, 250, 1000};
     milliseconds duration{3000}; // of each figure, over all its turns
-    double rate = 60;
 };
 
 std::vector<std::string> ServerCommand()
@@ -74,8 +77,10 @@ class Relay
 public:
     virtual ~Relay() = default;
     const std::vector<DatagramPort> &Ports() const { return ports; }
+    pid_t Pid() const { return process.pid; }
 
 protected:
+    Target process;
     std::vector<DatagramPort> ports;
 };
 
@@ -127,7 +132,6 @@ private:
                 }};
     }
 
-    Target process;
     std::vector<net::Socket> sockets;
 };
 
@@ -158,44 +162,51 @@ public:
     }
 
 private:
-    Target process;
     Users users;
 };
 
+// A relay's traffic over its turns, and what it cost the relay.
 struct RelayFigures
 {
-    TrafficResult paced;
-    TrafficResult flatOut;
+    TrafficResult traffic;
+    long long cpuNs = 0;
+    long long switches = 0;
 };
 
-void Add(TrafficResult &total, TrafficResult turn)
+void Add(RelayFigures &total, const TrafficResult &turn, SchedulerUse before, SchedulerUse after)
 {
-    total.sent += turn.sent;
-    total.received += turn.received;
-    total.expected += turn.expected;
-    total.seconds += turn.seconds;
-    total.latenciesNs.insert(total.latenciesNs.end(), turn.latenciesNs.begin(),
-                             turn.latenciesNs.end());
+    total.traffic.sent += turn.sent;
+    total.traffic.received += turn.received;
+    total.traffic.expected += turn.expected;
+    total.traffic.seconds += turn.seconds;
+    total.traffic.latenciesNs.insert(total.traffic.latenciesNs.end(), turn.latenciesNs.begin(),
+                                     turn.latenciesNs.end());
+    total.cpuNs += after.cpuNs - before.cpuNs;
+    total.switches += after.switches - before.switches;
 }
 
-// Both relays in turns, so that a busy moment of the machine falls on both alike.
-void CompareRelays(const Relay &reference, const Relay &server, const Options &options,
-                   RelayFigures &referenceFigures, RelayFigures &serverFigures)
+// Both relays in turns, so that a busy moment of the machine falls on both alike; a rate of 0
+// is flat out. Runs are numbered apart (1-15, then round again, far enough apart that a late
+// datagram of one never counts in another).
+void CompareRelays(const Relay &reference, const Relay &server, double rate,
+                   milliseconds duration, RelayFigures &referenceFigures,
+                   RelayFigures &serverFigures)
 {
+    static int run = 0;
+    const auto next = [] { return run = run % 15 + 1; };
     const Relay *relays[] = {&reference, &server};
     RelayFigures *figures[] = {&referenceFigures, &serverFigures};
-    const milliseconds turn = options.duration / Turns;
-    // Runs are numbered apart: a late datagram of one never counts in another.
-    int run = 1;
     // The first datagram of each player tells the relay where that player is.
     for (const Relay *relay : relays)
-        RunTraffic(relay->Ports(), run++, options.rate, WarmUp);
+        RunTraffic(relay->Ports(), next(), rate > 0 ? rate : 60, WarmUp);
     for (int t = 0; t < Turns; ++t)
         for (int r = 0; r < 2; ++r)
-            Add(figures[r]->paced, RunTraffic(relays[r]->Ports(), run++, options.rate, turn));
-    for (int t = 0; t < Turns; ++t)
-        for (int r = 0; r < 2; ++r)
-            Add(figures[r]->flatOut, RunTraffic(relays[r]->Ports(), run++, 0, turn));
+        {
+            const SchedulerUse before = Scheduling(relays[r]->Pid());
+            const TrafficResult turn =
+                RunTraffic(relays[r]->Ports(), next(), rate, duration / Turns);
+            Add(*figures[r], turn, before, Scheduling(relays[r]->Pid()));
+        }
 }
 
 double Ratio(double a, double b)
@@ -216,49 +227,92 @@ double RelayedPerSecond(const TrafficResult &result)
     return result.seconds > 0 ? static_cast<double>(result.received) / result.seconds : 0;
 }
 
-void PrintRow(const char *relay, const char *load, const TrafficResult &result)
+double PerRelayed(long long amount, const TrafficResult &result)
 {
-    const LatencySummary latency = Summarise(result.latenciesNs);
-    std::printf("  %-10s %-14s %9.1f %9.1f %10.1f %12.0f %8.3f%%\n", relay, load, latency.p50Us,
-                latency.p99Us, latency.maxUs, RelayedPerSecond(result), LossPercent(result));
+    return result.received > 0 ? static_cast<double>(amount) / static_cast<double>(result.received)
+                               : 0;
 }
 
-void PrintRelays(const RelayFigures &reference, const RelayFigures &server, const Options &options)
+void PrintHeading()
 {
-    std::printf("relay load: %d players in one game, 12-byte datagrams, %d turns of each relay "
-                "taking %.1f s in all per load\n",
-                options.players, Turns, static_cast<double>(options.duration.count()) / 1000.0);
-    std::printf("  %-10s %-14s %9s %9s %10s %12s %9s\n", "relay", "load", "p50 us", "p99 us",
-                "max us", "relayed/s", "loss");
-    char paced[32];
-    std::snprintf(paced, sizeof paced, "%.0f/s/player", options.rate);
-    PrintRow("reference", paced, reference.paced);
-    PrintRow("server", paced, server.paced);
-    PrintRow("reference", "flat out", reference.flatOut);
-    PrintRow("server", "flat out", server.flatOut);
-    const LatencySummary referenceLatency = Summarise(reference.paced.latenciesNs);
-    const LatencySummary serverLatency = Summarise(server.paced.latenciesNs);
-    std::printf("  server against reference at %s: p50 %.2fx (target <= 2x), p99 %.2fx (<= 3x); "
-                "flat out %.2fx the datagrams (>= 0.5x); loss %.3f%% (target 0)\n",
-                paced, Ratio(serverLatency.p50Us, referenceLatency.p50Us),
-                Ratio(serverLatency.p99Us, referenceLatency.p99Us),
-                Ratio(RelayedPerSecond(server.flatOut), RelayedPerSecond(reference.flatOut)),
-                LossPercent(server.paced));
+    std::printf("  %-10s %-8s %-14s %9s %9s %10s %12s %9s %11s %9s\n", "relay", "players", "load",
+                "p50 us", "p99 us", "max us", "relayed/s", "loss", "CPU us/dg", "cs/dg");
 }
 
-void MeasureRelays(const Options &options)
+void PrintRow(const char *relay, int players, const char *load, const RelayFigures &figures)
 {
-    ReferenceRelay reference;
-    ServerRelay server;
-    if (!reference.Start(options.players) || !server.Start(options.players))
+    const LatencySummary latency = Summarise(figures.traffic.latenciesNs);
+    std::printf("  %-10s %-8d %-14s %9.1f %9.1f %10.1f %12.0f %8.3f%% %11.2f %9.2f\n", relay,
+                players, load, latency.p50Us, latency.p99Us, latency.maxUs,
+                RelayedPerSecond(figures.traffic), LossPercent(figures.traffic),
+                PerRelayed(figures.cpuNs, figures.traffic) / 1000.0,
+                PerRelayed(figures.switches, figures.traffic));
+}
+
+// One load's rows and, for a paced load, its goals: the server's p50 at most the reference's,
+// its p99 at most 1.5 times, no loss where the reference loses none, and at most 1.2 times the
+// reference's CPU per relayed datagram.
+void PrintLoad(int players, double rate, const RelayFigures &reference, const RelayFigures &server)
+{
+    char load[32];
+    if (rate > 0)
+        std::snprintf(load, sizeof load, "%.0f/s/player", rate);
+    else
+        std::snprintf(load, sizeof load, "flat out");
+    PrintRow("reference", players, load, reference);
+    PrintRow("server", players, load, server);
+    if (rate <= 0)
     {
-        std::printf("relay load: not measured\n");
+        PrintFigure(std::to_string(players) + " players flat out: server / reference datagrams",
+                    Ratio(RelayedPerSecond(server.traffic), RelayedPerSecond(reference.traffic)));
         return;
     }
-    RelayFigures referenceFigures;
-    RelayFigures serverFigures;
-    CompareRelays(reference, server, options, referenceFigures, serverFigures);
-    PrintRelays(referenceFigures, serverFigures, options);
+    const std::string at = std::to_string(players) + " players at " + load + ": ";
+    const LatencySummary ours = Summarise(server.traffic.latenciesNs);
+    const LatencySummary theirs = Summarise(reference.traffic.latenciesNs);
+    PrintGoal(at + "p50 server / reference", Ratio(ours.p50Us, theirs.p50Us), 1.0);
+    PrintGoal(at + "p99 server / reference", Ratio(ours.p99Us, theirs.p99Us), 1.5);
+    PrintGoal(at + "CPU per datagram server / reference",
+              Ratio(PerRelayed(server.cpuNs, server.traffic),
+                    PerRelayed(reference.cpuNs, reference.traffic)),
+              1.2);
+    const double lost = LossPercent(server.traffic);
+    const double referenceLost = LossPercent(reference.traffic);
+    std::printf("goal  %-60s %7.3f%%      (reference %.3f%%)  %s\n",
+                (at + "server loss").c_str(), lost, referenceLost,
+                lost == 0 || referenceLost > 0 ? "met" : "MISSED");
+}
+
+// Every load of the options, then flat out at the most players; both relays are started
+// afresh for each number of players.
+void MeasureRelays(const Options &options)
+{
+    std::printf("relay load: players in one game, 12-byte datagrams, %d turns of each relay "
+                "taking %.1f s in all per load; CPU and context switches per relayed datagram\n",
+                Turns, static_cast<double>(options.duration.count()) / 1000.0);
+    PrintHeading();
+    for (int players : options.players)
+    {
+        ReferenceRelay reference;
+        ServerRelay server;
+        if (!reference.Start(players) || !server.Start(players))
+        {
+            std::printf("relay load at %d players: not measured\n", players);
+            continue;
+        }
+        std::vector<double> rates = options.rates;
+        if (players == options.players.back())
+            rates.push_back(0);
+        for (double rate : rates)
+        {
+            RelayFigures referenceFigures;
+            RelayFigures serverFigures;
+            CompareRelays(reference, server, rate, options.duration, referenceFigures,
+                          serverFigures);
+            PrintLoad(players, rate, referenceFigures, serverFigures);
+            std::fflush(stdout);
+        }
+    }
 }
 
 // The chat round trip of one user in a lobby of ten, then the server's CPU time while they idle.
@@ -349,11 +403,11 @@ bool ParseOptions(int argc, char **argv, Options &options)
     {
         const double value = std::atof(argv[i + 1]);
         if (std::strcmp(argv[i], "--players") == 0 && value >= 2 && value <= 10)
-            options.players = static_cast<int>(value);
+            options.players = {static_cast<int>(value)};
         else if (std::strcmp(argv[i], "--seconds") == 0 && value >= 0.3 && value <= 30)
             options.duration = milliseconds(static_cast<long>(value * 1000));
         else if (std::strcmp(argv[i], "--rate") == 0 && value >= 1 && value <= 1000)
-            options.rate = value;
+            options.rates = {value};
         else if (std::strcmp(argv[i], "--port") == 0 && value >= 1000 && value <= 9978)
             ServerBase = static_cast<int>(value);
         else

@@ -6,6 +6,12 @@
 //   upright for GL;
 // - LoadGLTexture on the TGAs beside what it did before it read other formats (LoadTGA, then
 //   the upload), on Mesa's offscreen context.
+// Before them, LoadTGA's goals against the plain limits of its work: a memcpy of the pixel
+// bytes and a read() of them from the file, each into a new buffer (as a loader returns one)
+// and into a buffer kept from the last time. Every ratio is one of CPU times (the median of
+// the repetitions, when there are some): below 1 the first is faster.
+#include "GoalReport.h"
+
 #include <Engine/assets/ImageDecoder.h>
 #include <Engine/assets/ImageFile.h>
 #include <Engine/assets/Texture.h>
@@ -29,9 +35,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <cstring>
+#include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -255,38 +264,90 @@ void TextureThroughLoadTga(benchmark::State &state, std::string path, unsigned b
     SetThroughput(state, bits);
 }
 
-// The console report, remembering each case's MB/s for the closing ratio table.
-class RatioReporter : public benchmark::ConsoleReporter
+// A new buffer of size bytes the way a program best gets one to fill whole: from malloc, with
+// the hint that lets the kernel back it with huge pages (one fault per 2 MiB, not per 4 KiB).
+unsigned char *NewBuffer(size_t size)
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-        {
-            // With repetitions the median stands for the case; otherwise the single run does.
-            const auto found = run.counters.find("MB/s");
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (found != run.counters.end() && (median || run.run_type == Run::RT_Iteration))
-                throughput[run.run_name.str()] = found->second.value;
-        }
-    }
-    void PrintRatios(const std::string &ourName, const std::string &theirName,
-                     const std::vector<std::string> &cases)
-    {
-        std::printf("\n%s / %s (MB/s of decoded pixels)\n", ourName.c_str(), theirName.c_str());
-        for (const std::string &name : cases)
-        {
-            const double ours = throughput[ourName + "/" + name];
-            const double theirs = throughput[theirName + "/" + name];
-            std::printf("  %-10s %8.0f %8.0f  x%.2f\n", name.c_str(), ours, theirs,
-                        theirs > 0 ? ours / theirs : 0.0);
-        }
-    }
+    auto *buffer = static_cast<unsigned char *>(std::malloc(size));
+    const uintptr_t page = 4096;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(page - 1);
+    if (buffer && end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+    return buffer;
+}
 
-private:
-    std::map<std::string, double> throughput;
-};
+// The pixel bytes copied from memory, into a new buffer each time or into the same one.
+void CopyPixels(benchmark::State &state, unsigned bits, bool newBuffer)
+{
+    const Bytes pixels = MakePixels(bits / 8);
+    unsigned char *kept = newBuffer ? nullptr : NewBuffer(pixels.size());
+    if (kept)
+        std::memset(kept, 0, pixels.size());
+    for (auto _ : state)
+    {
+        unsigned char *to = newBuffer ? NewBuffer(pixels.size()) : kept;
+        std::memcpy(to, pixels.data(), pixels.size());
+        benchmark::DoNotOptimize(to);
+        benchmark::ClobberMemory();
+        if (newBuffer)
+            std::free(to);
+    }
+    std::free(kept);
+    SetThroughput(state, bits);
+}
+
+// The pixel bytes of a type 2 file read() in one call, after its 18-byte header.
+void ReadPixels(benchmark::State &state, std::string path, unsigned bits, bool newBuffer)
+{
+    const size_t size = size_t(Side) * Side * (bits / 8);
+    unsigned char *kept = newBuffer ? nullptr : NewBuffer(size);
+    if (kept)
+        std::memset(kept, 0, size);
+    for (auto _ : state)
+    {
+        unsigned char *to = newBuffer ? NewBuffer(size) : kept;
+        const int file = open(path.c_str(), O_RDONLY);
+        if (file < 0 || pread(file, to, size, 18) != ssize_t(size))
+            state.SkipWithError("read failed");
+        close(file);
+        benchmark::DoNotOptimize(to);
+        if (newBuffer)
+            std::free(to);
+    }
+    std::free(kept);
+    SetThroughput(state, bits);
+}
+
+void PrintRatios(const GoalReporter &report, const std::string &ours, const std::string &theirs,
+                 const std::vector<std::string> &cases)
+{
+    for (const std::string &name : cases)
+        PrintFigure(ours + " " + name + " / " + theirs,
+                    report.Ratio(ours + "/" + name, theirs + "/" + name));
+}
+
+void PrintGoals(const GoalReporter &report)
+{
+    PrintGoalHeading("TGA loading against the plain limits (CPU time ratios)");
+    for (const char *bits : {"24", "32"})
+    {
+        const std::string plain = std::string("type2-") + bits;
+        const std::string rle = std::string("type10-") + bits;
+        PrintGoal("LoadTGA " + plain + " / memcpy into a new buffer",
+                  report.Ratio("LoadTGA/" + plain, std::string("memcpy-new/") + bits), 1.5);
+        PrintGoal("LoadTGA " + plain + " / read() into a new buffer",
+                  report.Ratio("LoadTGA/" + plain, std::string("read-new/") + bits), 1.2);
+        PrintGoal("LoadTGA " + rle + " / memcpy into a new buffer",
+                  report.Ratio("LoadTGA/" + rle, std::string("memcpy-new/") + bits), 2);
+        PrintFigure("LoadTGA " + plain + " / memcpy into a kept buffer",
+                    report.Ratio("LoadTGA/" + plain, std::string("memcpy-kept/") + bits));
+        PrintFigure("LoadTGA " + plain + " / read() into a kept buffer",
+                    report.Ratio("LoadTGA/" + plain, std::string("read-kept/") + bits));
+        PrintFigure("LoadTGA " + rle + " / memcpy into a kept buffer",
+                    report.Ratio("LoadTGA/" + rle, std::string("memcpy-kept/") + bits));
+    }
+}
 
 void Quiet(const char *, const char *) {}
 } // namespace
@@ -316,6 +377,19 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("LoadTGA+upload/" + name).c_str(), TextureThroughLoadTga,
                                          path, bits)
                 ->Unit(benchmark::kMillisecond);
+            if (type != 2)
+                continue;
+            const std::string b = std::to_string(bits);
+            for (bool newBuffer : {true, false})
+            {
+                const std::string kind = newBuffer ? "-new/" : "-kept/";
+                benchmark::RegisterBenchmark(("memcpy" + kind + b).c_str(), CopyPixels, bits,
+                                             newBuffer)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(("read" + kind + b).c_str(), ReadPixels, path, bits,
+                                             newBuffer)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     for (const std::string format : {"png", "jpg"})
     {
@@ -332,12 +406,14 @@ int main(int argc, char **argv)
                                      path, true)
             ->Unit(benchmark::kMillisecond);
     }
-    RatioReporter reporter;
+    GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios("LoadTGA", "stb_image", cases);
-    reporter.PrintRatios("DecodeImageFile", "stb_image", pictures);
-    reporter.PrintRatios("DecodeImageFile+upright", "stb_image", pictures);
-    reporter.PrintRatios("LoadGLTexture", "LoadTGA+upload", cases);
+    PrintGoals(reporter);
+    PrintGoalHeading("beside stb_image and the TGA-only texture path (CPU time ratios)");
+    PrintRatios(reporter, "LoadTGA", "stb_image", cases);
+    PrintRatios(reporter, "DecodeImageFile", "stb_image", pictures);
+    PrintRatios(reporter, "DecodeImageFile+upright", "stb_image", pictures);
+    PrintRatios(reporter, "LoadGLTexture", "LoadTGA+upload", cases);
     for (const std::string &path : paths)
         std::remove(path.c_str());
     benchmark::Shutdown();

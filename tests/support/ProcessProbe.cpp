@@ -1,6 +1,7 @@
 // Reads /proc/<pid>/stat, status, fd and task.
 #include "ProcessProbe.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -47,7 +48,8 @@ int CountEntries(const std::string &directory)
     return count;
 }
 
-long StatusKiB(const std::string &status, const std::string &key)
+// The number after "key:" in a status text; -1 when there is none.
+long StatusNumber(const std::string &status, const std::string &key)
 {
     const std::size_t at = status.find("\n" + key + ":");
     if (at == std::string::npos)
@@ -90,14 +92,39 @@ long CpuTicks(pid_t pid)
     return std::stol(fields[11]) + std::stol(fields[12]); // utime (14) + stime (15)
 }
 
+SchedulerUse Scheduling(pid_t pid)
+{
+    const std::string tasks = ProcPath(pid, "task");
+    DIR *dir = opendir(tasks.c_str());
+    if (dir == nullptr)
+        return {};
+    SchedulerUse use{0, 0};
+    while (const dirent *entry = readdir(dir))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string task = tasks + "/" + entry->d_name;
+        long long runNs = 0;
+        if (std::ifstream(task + "/schedstat") >> runNs)
+            use.cpuNs += runNs;
+        std::ifstream in(task + "/status");
+        std::stringstream text;
+        text << "\n" << in.rdbuf();
+        use.switches += std::max(0L, StatusNumber(text.str(), "voluntary_ctxt_switches")) +
+                        std::max(0L, StatusNumber(text.str(), "nonvoluntary_ctxt_switches"));
+    }
+    closedir(dir);
+    return use;
+}
+
 MemoryUse Memory(pid_t pid)
 {
     std::ifstream in(ProcPath(pid, "status"));
     std::stringstream text;
     text << "\n" << in.rdbuf();
     MemoryUse use;
-    use.residentKiB = StatusKiB(text.str(), "VmRSS");
-    use.peakKiB = StatusKiB(text.str(), "VmHWM");
+    use.residentKiB = StatusNumber(text.str(), "VmRSS");
+    use.peakKiB = StatusNumber(text.str(), "VmHWM");
     return use;
 }
 

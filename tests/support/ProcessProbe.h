@@ -10,6 +10,15 @@ pid_t NewestChild();
 // User plus system CPU time in clock ticks (sysconf(_SC_CLK_TCK) a second); -1 when unknown.
 long CpuTicks(pid_t pid);
 
+// CPU time in nanoseconds and context switches (voluntary or not), summed over the threads
+// running now; -1 when the process cannot be read.
+struct SchedulerUse
+{
+    long long cpuNs = -1;
+    long long switches = -1;
+};
+SchedulerUse Scheduling(pid_t pid);
+
 struct MemoryUse
 {
     long residentKiB = -1; // VmRSS
