@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -533,4 +535,108 @@ TEST(ParticlePoolTest, InitializeAgainReplacesThePoolWithoutDisturbingCopies)
     GlRecorder::Reset();
     EXPECT_TRUE(system.Render());
     EXPECT_TRUE(GlRecorder::CallsNamed("glBegin").empty());
+}
+
+namespace
+{
+// FNV-1a over 32-bit words.
+class Digest
+{
+public:
+    void Add(std::uint32_t word)
+    {
+        for (int i = 0; i < 4; ++i, word >>= 8)
+            value = (value ^ (word & 0xFFu)) * 0x100000001B3u;
+    }
+    void Add(float number)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        Add(bits);
+    }
+    void Add(const CEng_Vector3D &v)
+    {
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+    std::uint64_t Value() const { return value; }
+
+private:
+    std::uint64_t value = 0xCBF29CE484222325u;
+};
+
+// Every value of every particle (not the parent pointer) and the system's carried state.
+void AddSystem(Digest &digest, const CEng_Particle_System &system)
+{
+    for (int i = 0; i < system.ParticleCount; ++i)
+    {
+        const CEng_Particle &p = system.Particles[i];
+        digest.Add(p.PrevPosition);
+        digest.Add(p.Position);
+        digest.Add(p.Velocity);
+        for (int k = 0; k < 4; ++k)
+        {
+            digest.Add(p.Color[k]);
+            digest.Add(p.ColorDelta[k]);
+        }
+        for (float value : {p.Alpha, p.AlphaDelta, p.Size, p.SizeDelta, p.Age, p.Life})
+            digest.Add(value);
+    }
+    digest.Add(system.ActiveCount);
+    digest.Add(system.EmitRemainder);
+    digest.Add(system.PrevLocation);
+}
+
+// A long run through every path of an update: a pool that fills up and drops births, an
+// emitter that moves, attraction, withheld emission and its burst, extra births, the three
+// modes and a step back in time. The digest takes every tenth picture and the generator's
+// state after the run.
+std::uint64_t DigestOfLongRun()
+{
+    CEng_Particle_System system;
+    system.Set_ParticlesPerSec(2500);
+    system.Set_Life(1);
+    system.LifeVariation = 0.5f;
+    system.Set_Velocity(1, 2, 0.5f);
+    system.Set_Speed(5);
+    system.SpeedVariation = 2;
+    system.Set_Angle(40);
+    system.Set_Size(1, 0.2f);
+    system.SizeVariation = 0.3f;
+    system.Set_Alpha(1, 0);
+    system.AlphaVariation = 0.2f;
+    system.Set_Color(1, 0.5f, 0, 0.2f, 0, 1);
+    system.ColorVariation.Set(0.2f, 0.1f, 0.3f);
+    system.Set_Gravity(0, -9.8f, 0.5f);
+    system.Set_Spread(-2, 3, 4);
+    system.Initialize(3000);
+    Digest digest;
+    float now = 0;
+    for (int frame = 0; frame < 1500; ++frame)
+    {
+        now += frame == 900 ? -0.5f : 1.0f / 60;
+        system.Set_Location(float(frame % 100) * 0.1f, float(frame % 37) * -0.2f,
+                            float(frame / 50));
+        system.Set_SystemFlag(0, frame >= 300 && frame < 600);
+        system.Set_SystemFlag(1, frame >= 700 && frame < 760);
+        const int mode = frame % 17 == 0 ? 0 : frame % 13 == 0 ? 1 : 2;
+        system.Update(now, mode, frame % 97 == 0 ? 5.5f : 0);
+        if (frame % 10 == 0)
+            AddSystem(digest, system);
+    }
+    for (int i = 0; i < 3; ++i)
+        digest.Add(std::uint32_t(EngineRand()));
+    return digest.Value();
+}
+} // namespace
+
+// The digest was recorded from the straightforward implementation (one pass to advance, one
+// scan from the first slot to emit, a draw at a time); every faster one must match it bit for
+// bit. The C runtime's sine and cosine differ between platforms, hence one value each.
+TEST(ParticleRunTest, LongRunIsBitIdenticalToTheRecordedOne)
+{
+    std::uint64_t digest = 0;
+    OnFreshThread([&] { digest = DigestOfLongRun(); });
+    EXPECT_EQ(digest, std::uint64_t(PARTICLE_RUN_DIGEST)) << std::hex << "0x" << digest;
 }
