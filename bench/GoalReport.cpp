@@ -14,7 +14,8 @@ void GoalReporter::ReportRuns(const std::vector<Run> &runs)
     for (const Run &run : runs)
     {
         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-        if (run.iterations > 0 && !run.error_occurred && (median || run.run_type == Run::RT_Iteration))
+        if (run.iterations > 0 && !run.error_occurred &&
+            (median || run.run_type == Run::RT_Iteration))
             seconds[run.run_name.str()] = run.cpu_accumulated_time / double(run.iterations);
     }
 }

@@ -260,8 +260,8 @@ int main(int argc, char **argv)
     PrintGoalHeading("particle update, CPU time per slot");
     for (const auto &[pool, most] : {std::pair{10000, 6.0}, std::pair{1000000, 12.0}})
         PrintGoal("Update(now, 2, 0) at " + std::to_string(pool) + " slots",
-                  reporter.Seconds("BM_ParticleUpdate/" + std::to_string(pool)) / pool * 1e9,
-                  most, " ns");
+                  reporter.Seconds("BM_ParticleUpdate/" + std::to_string(pool)) / pool * 1e9, most,
+                  " ns");
     benchmark::Shutdown();
     return 0;
 }

@@ -188,9 +188,8 @@ void Add(RelayFigures &total, const TrafficResult &turn, SchedulerUse before, Sc
 // Both relays in turns, so that a busy moment of the machine falls on both alike; a rate of 0
 // is flat out. Runs are numbered apart (1-15, then round again, far enough apart that a late
 // datagram of one never counts in another).
-void CompareRelays(const Relay &reference, const Relay &server, double rate,
-                   milliseconds duration, RelayFigures &referenceFigures,
-                   RelayFigures &serverFigures)
+void CompareRelays(const Relay &reference, const Relay &server, double rate, milliseconds duration,
+                   RelayFigures &referenceFigures, RelayFigures &serverFigures)
 {
     static int run = 0;
     const auto next = [] { return run = run % 15 + 1; };
@@ -278,9 +277,8 @@ void PrintLoad(int players, double rate, const RelayFigures &reference, const Re
               1.2);
     const double lost = LossPercent(server.traffic);
     const double referenceLost = LossPercent(reference.traffic);
-    std::printf("goal  %-60s %7.3f%%      (reference %.3f%%)  %s\n",
-                (at + "server loss").c_str(), lost, referenceLost,
-                lost == 0 || referenceLost > 0 ? "met" : "MISSED");
+    std::printf("goal  %-60s %7.3f%%      (reference %.3f%%)  %s\n", (at + "server loss").c_str(),
+                lost, referenceLost, lost == 0 || referenceLost > 0 ? "met" : "MISSED");
 }
 
 // Every load of the options, then flat out at the most players; both relays are started

@@ -1,8 +1,9 @@
 // Fuzzes the TGA readers from memory. Each input with a type-2 or type-10 signature is read
-// twice by the reader its type byte names: from a memory file, which can tell how much follows,
-// and from a stream that cannot seek, for which the readers grow their buffer with the data.
-// Both must agree on the result, the message boxes and the pixels; every pixel byte is read, so
-// a short buffer shows.
+// three times by the reader its type byte names: from a memory file, which can tell how much
+// follows; from a stream that cannot seek, for which the readers grow their buffer with the
+// data; and from a file in memory with a descriptor, which the readers map. All must agree on
+// the result, the message boxes and the pixels; every pixel byte is read, so a short buffer
+// shows.
 #include <Engine/assets/Texture.h>
 #include <Engine/platform/MessageBox.h>
 
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -63,6 +66,16 @@ ssize_t ReadCursor(void *cookie, char *buffer, size_t size)
     return ssize_t(n);
 }
 
+// The input as a file of its own, in memory but with a descriptor.
+FILE *OpenAsFile(const uint8_t *data, size_t size)
+{
+    const int descriptor = memfd_create("fuzz-tga", 0);
+    if (descriptor < 0 || write(descriptor, data, size) != ssize_t(size) ||
+        lseek(descriptor, 0, SEEK_SET) != 0)
+        std::abort();
+    return fdopen(descriptor, "rb");
+}
+
 // Skips the 12-byte header as LoadTGA does and hands the stream to the reader the type byte
 // names.
 Result Load(FILE *stream, unsigned char type)
@@ -102,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Cursor cursor{data, size};
     const cookie_io_functions_t io{ReadCursor, nullptr, nullptr, nullptr};
     if (Load(fopencookie(&cursor, "rb", io), data[2]) != known)
+        std::abort();
+    if (Load(OpenAsFile(data, size), data[2]) != known)
         std::abort();
     return 0;
 }

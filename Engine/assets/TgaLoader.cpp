@@ -5,9 +5,13 @@
 // is checked against what the rest of the file could hold at best, so a short or hostile file is
 // refused with the message that reading it would end in and never costs more memory than it
 // holds. Streams that cannot tell their length (pipes) get a buffer that grows with the data.
+// Files that can be mapped are decoded straight from the page cache into the image; other
+// streams are read in blocks.
+#include <Engine/assets/ChannelSwap.h>
 #include <Engine/assets/Texture.h>
 #include <Engine/platform/File.h>
 #include <Engine/platform/GL.h>
+#include <Engine/platform/MappedMemory.h>
 #include <Engine/platform/ShowMessageBox.h>
 
 #include <algorithm>
@@ -77,7 +81,7 @@ public:
         if (bytes <= capacity)
             return true;
         const size_t grown = std::min(size, std::max({bytes, capacity * 2, FirstBlock}));
-        void *moved = std::realloc(data, grown);
+        void *moved = data ? std::realloc(data, grown) : AllocateForWriting(grown);
         if (!moved)
             return false;
         data = static_cast<unsigned char *>(moved);
@@ -101,11 +105,17 @@ private:
 
 // Reads the packet stream in large blocks, one fread per block rather than per packet, where
 // the stream's length is known. A stream that cannot tell (a pipe) is asked only for the bytes
-// that are needed, so a load never waits for data beyond the image.
+// that are needed, so a load never waits for data beyond the image. The block is the caller's,
+// so that the reader is small enough to be held in registers.
+const size_t PacketBlock = 64 * 1024;
+
 class BlockReader
 {
 public:
-    BlockReader(FILE *stream, bool readAhead) : file(stream), readAhead(readAhead) {}
+    BlockReader(FILE *stream, bool readAhead, unsigned char (&block)[PacketBlock])
+        : file(stream), readAhead(readAhead), block(block)
+    {
+    }
 
     // Makes at least `want` bytes (at most a block) available unless the file ends first;
     // returns how many are.
@@ -116,7 +126,7 @@ public:
             std::memmove(block, block + start, end - start);
             end -= start;
             start = 0;
-            const size_t ask = readAhead ? sizeof block - end : want - end;
+            const size_t ask = readAhead ? PacketBlock - end : want - end;
             const size_t got = std::fread(block + end, 1, ask, file);
             ended = got < ask;
             end += got;
@@ -132,65 +142,75 @@ private:
     size_t start = 0;
     size_t end = 0;
     bool ended = false;
-    unsigned char block[64 * 1024];
+    unsigned char *block;
 };
 
-// File pixels are B, G, R(, A); the texture's are R, G, B(, A). Both work in place as well.
-void CopySwapped24(unsigned char *to, const unsigned char *from, size_t pixels)
+// The packet stream of a mapped file: every byte is there already.
+class MemoryReader
 {
-    for (size_t i = 0; i < pixels; ++i, to += 3, from += 3)
+public:
+    MemoryReader(const unsigned char *bytes, size_t size) : at(bytes), left(size) {}
+
+    size_t Peek(size_t) const { return left; }
+    const unsigned char *Data() const { return at; }
+    void Skip(size_t bytes)
     {
-        const unsigned char blue = from[0];
-        to[0] = from[2];
-        to[1] = from[1];
-        to[2] = blue;
+        at += bytes;
+        left -= bytes;
     }
-}
 
-// Groups of 32-bit pixels go through a local copy, which tells the compiler that source and
-// target do not overlap, and the fixed group size lets it turn the loop into vector code.
-template <size_t Count> void SwapGroup32(unsigned char *to, const unsigned char *from)
-{
-    uint32_t group[Count];
-    std::memcpy(group, from, sizeof group);
-    for (uint32_t &pixel : group)
-        pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
-    std::memcpy(to, group, sizeof group);
-}
-
-void CopySwapped32(unsigned char *to, const unsigned char *from, size_t pixels)
-{
-    const size_t Group = 16;
-    size_t i = 0;
-    for (; i + Group <= pixels; i += Group)
-        SwapGroup32<Group>(to + 4 * i, from + 4 * i);
-    for (; i < pixels; ++i)
-        SwapGroup32<1>(to + 4 * i, from + 4 * i);
-}
+private:
+    const unsigned char *at;
+    size_t left;
+};
 
 template <unsigned BytesPerPixel>
 void CopySwapped(unsigned char *to, const unsigned char *from, size_t pixels)
 {
     if constexpr (BytesPerPixel == 3)
-        CopySwapped24(to, from, pixels);
+        SwapRedBlue24(to, from, pixels);
     else
-        CopySwapped32(to, from, pixels);
+        SwapRedBlue32(to, from, pixels);
 }
 
+void Store(unsigned char *to, uint64_t word)
+{
+    std::memcpy(to, &word, sizeof word);
+}
+
+// A run: eight pixels at a time from a pattern of words held in registers, stored as
+// little-endian (the order of every platform the engine runs on; a pattern built in memory
+// and read back would stall every run on its stores), then the rest pixel by pixel.
 template <unsigned BytesPerPixel>
 void Fill(unsigned char *to, const unsigned char *pixel, size_t pixels)
 {
-    unsigned char value[BytesPerPixel];
-    CopySwapped<BytesPerPixel>(value, pixel, 1);
-    for (size_t i = 0; i < pixels; ++i, to += BytesPerPixel)
-        std::memcpy(to, value, BytesPerPixel);
+    uint64_t value = uint64_t(pixel[2]) | uint64_t(pixel[1]) << 8 | uint64_t(pixel[0]) << 16;
+    if constexpr (BytesPerPixel == 4)
+        value |= uint64_t(pixel[3]) << 24;
+    // Words 0, 1 and 2 of eight 24-bit pixels start with the red, blue and green byte.
+    const uint64_t first =
+        BytesPerPixel == 3 ? value | value << 24 | value << 48 : value | value << 32;
+    const uint64_t second = value >> 16 | value << 8 | value << 32 | value << 56;
+    const uint64_t third = value >> 8 | value << 16 | value << 40;
+    size_t i = 0;
+    for (; i + 8 <= pixels; i += 8, to += 8 * BytesPerPixel)
+    {
+        Store(to, first);
+        Store(to + 8, BytesPerPixel == 3 ? second : first);
+        Store(to + 16, BytesPerPixel == 3 ? third : first);
+        if constexpr (BytesPerPixel == 4)
+            Store(to + 24, first);
+    }
+    for (; i < pixels; ++i, to += BytesPerPixel)
+        for (unsigned c = 0; c < BytesPerPixel; ++c)
+            to[c] = static_cast<unsigned char>(value >> (8 * c));
 }
 
 // Decodes packets until the image is complete. With no output it only follows the packets, to
 // learn which message a file too short for its header ends in. Returns the failure's text, or
-// null on success.
-template <unsigned BytesPerPixel>
-const char *DecodePackets(BlockReader &in, PixelBuffer *out, uint64_t pixelCount)
+// null on success. The reader is a copy, which the compiler keeps in registers.
+template <unsigned BytesPerPixel, typename Reader>
+const char *DecodePackets(Reader in, PixelBuffer *out, uint64_t pixelCount)
 {
     uint64_t stored = 0;
     while (stored < pixelCount)
@@ -235,6 +255,13 @@ const char *DecodePackets(BlockReader &in, PixelBuffer *out, uint64_t pixelCount
     return nullptr;
 }
 
+template <typename Reader>
+const char *Decode(const Reader &in, PixelBuffer *out, const ImageInfo &info)
+{
+    return info.bytesPerPixel == 3 ? DecodePackets<3>(in, out, info.pixelCount)
+                                   : DecodePackets<4>(in, out, info.pixelCount);
+}
+
 const char *DecodeCompressed(FILE *file, const ImageInfo &info, PixelBuffer &buffer)
 {
     // At best every packet is a run of 128 pixels: one header byte and one pixel value.
@@ -247,10 +274,16 @@ const char *DecodeCompressed(FILE *file, const ImageInfo &info, PixelBuffer &buf
         return AllocationFailed;
     if (known && canHold && !buffer.Reserve(size_t(info.imageSize)))
         return AllocationFailed;
-    BlockReader in(file, known);
     PixelBuffer *out = canHold ? &buffer : nullptr;
-    return info.bytesPerPixel == 3 ? DecodePackets<3>(in, out, info.pixelCount)
-                                   : DecodePackets<4>(in, out, info.pixelCount);
+    // At worst every pixel is a packet of its own, and the last packet overflows the image.
+    const uint64_t mostBytes =
+        info.pixelCount * (1 + info.bytesPerPixel) + 1 + MaxPacketPixels * info.bytesPerPixel;
+    const uint64_t mapped = std::min(left, mostBytes);
+    const FileView view(file, known && mapped <= SIZE_MAX ? size_t(mapped) : 0);
+    if (view.Data())
+        return Decode(MemoryReader(view.Data(), size_t(mapped)), out, info);
+    unsigned char block[PacketBlock];
+    return Decode(BlockReader(file, known, block), out, info);
 }
 
 const char *ReadUncompressed(FILE *file, const ImageInfo &info, PixelBuffer &buffer)
@@ -263,6 +296,17 @@ const char *ReadUncompressed(FILE *file, const ImageInfo &info, PixelBuffer &buf
         return AllocationFailed;
     const size_t size = size_t(info.imageSize);
     const unsigned bpp = info.bytesPerPixel;
+    const FileView view(file, known ? size : 0);
+    if (view.Data())
+    {
+        if (!buffer.Reserve(size))
+            return AllocationFailed;
+        if (bpp == 3)
+            CopySwapped<3>(buffer.Data(), view.Data(), size / 3);
+        else
+            CopySwapped<4>(buffer.Data(), view.Data(), size / 4);
+        return nullptr;
+    }
     // Read in blocks and turn each block's pixels while it is still in the cache.
     for (size_t filled = 0, turned = 0; filled < size;)
     {

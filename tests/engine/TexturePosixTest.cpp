@@ -1,4 +1,5 @@
-// The TGA readers where the host system matters: streams that cannot seek (a pipe), the heap
+// The TGA readers where the host system matters: streams that cannot seek (a pipe) or have no
+// descriptor to map (memory), the heap
 // in use while a hostile file is being refused (glibc's count), and files written by
 // ImageMagick. Built on POSIX systems only.
 #include "ImageMagick.h"
@@ -15,11 +16,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <malloc.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -77,35 +80,60 @@ Outcome LoadFromPipe(const Bytes &bytes, bool keepOpen)
     return outcome;
 }
 
-TEST(TgaReadersOnPipes, RefuseLikeFiles)
+// Hands everything after the 12-byte header to the reader that the type byte names, from memory:
+// a stream that can tell its length but has no descriptor, so it is read rather than mapped.
+Outcome LoadFromMemory(const Bytes &bytes)
 {
-    for (const Refusal &refusal : RefusedFiles())
-    {
-        if (!ReachesReader(refusal.file))
-            continue;
-        SCOPED_TRACE(refusal.name);
-        const Outcome outcome = LoadFromPipe(refusal.file, false);
-        EXPECT_FALSE(outcome.loaded);
-        EXPECT_EQ(outcome.boxes, std::vector<Box>{refusal.box});
-        EXPECT_EQ(outcome.texture.Pixels, refusal.clearsPixels ? nullptr : UntouchedPixels());
-    }
+    Bytes copy = bytes;
+    FILE *stream = fmemopen(copy.data(), copy.size(), "rb");
+    unsigned char header[12];
+    EXPECT_EQ(std::fread(header, 1, sizeof header, stream), sizeof header);
+    Outcome outcome{false, {}, FreshTexture()};
+    BoxCapture capture;
+    char name[] = "memory";
+    outcome.loaded = bytes[2] == 2 ? LoadUncompressedTGA(&outcome.texture, name, stream)
+                                   : LoadCompressedTGA(&outcome.texture, name, stream);
+    outcome.boxes = capture.Boxes();
+    return outcome;
 }
 
-TEST(TgaReadersOnPipes, DecodeLikeFiles)
+// The streams a file name never gives the readers, each read its own way.
+const std::pair<const char *, std::function<Outcome(const Bytes &, bool complete)>> Streams[] = {
+    {"pipe", [](const Bytes &bytes, bool complete) { return LoadFromPipe(bytes, complete); }},
+    {"memory", [](const Bytes &bytes, bool) { return LoadFromMemory(bytes); }},
+};
+
+TEST(TgaReadersOnStreams, RefuseLikeFiles)
 {
-    for (const Decoded &decoded : DecodedFiles())
-    {
-        SCOPED_TRACE(decoded.name);
-        const Outcome outcome = LoadFromPipe(decoded.file, true);
-        ASSERT_TRUE(outcome.loaded);
-        EXPECT_TRUE(outcome.boxes.empty());
-        EXPECT_EQ(outcome.texture.Width, decoded.width);
-        EXPECT_EQ(outcome.texture.Height, decoded.height);
-        EXPECT_EQ(outcome.texture.Format, ExpectedFormat(decoded));
-        const unsigned char *pixels = outcome.texture.Pixels;
-        EXPECT_EQ(Bytes(pixels, pixels + decoded.pixels.size()), decoded.pixels);
-        std::free(outcome.texture.Pixels);
-    }
+    for (const auto &[stream, load] : Streams)
+        for (const Refusal &refusal : RefusedFiles())
+        {
+            if (!ReachesReader(refusal.file))
+                continue;
+            SCOPED_TRACE(std::string(stream) + " " + refusal.name);
+            const Outcome outcome = load(refusal.file, false);
+            EXPECT_FALSE(outcome.loaded);
+            EXPECT_EQ(outcome.boxes, std::vector<Box>{refusal.box});
+            EXPECT_EQ(outcome.texture.Pixels, refusal.clearsPixels ? nullptr : UntouchedPixels());
+        }
+}
+
+TEST(TgaReadersOnStreams, DecodeLikeFiles)
+{
+    for (const auto &[stream, load] : Streams)
+        for (const Decoded &decoded : DecodedFiles())
+        {
+            SCOPED_TRACE(std::string(stream) + " " + decoded.name);
+            const Outcome outcome = load(decoded.file, true);
+            ASSERT_TRUE(outcome.loaded);
+            EXPECT_TRUE(outcome.boxes.empty());
+            EXPECT_EQ(outcome.texture.Width, decoded.width);
+            EXPECT_EQ(outcome.texture.Height, decoded.height);
+            EXPECT_EQ(outcome.texture.Format, ExpectedFormat(decoded));
+            const unsigned char *pixels = outcome.texture.Pixels;
+            EXPECT_EQ(Bytes(pixels, pixels + decoded.pixels.size()), decoded.pixels);
+            std::free(outcome.texture.Pixels);
+        }
 }
 
 size_t HeapInUse()

@@ -119,6 +119,22 @@ inline Picture MixedPackets(unsigned width, unsigned height, unsigned char bits)
     return picture;
 }
 
+// A type-10 picture of a raw packet and a run of every length from 1 to 128, each length once,
+// so that the loader's copies of 16, 4 and 1 pixels meet every remainder.
+inline Picture EveryPacketLength(unsigned char bits)
+{
+    const unsigned bpp = bits / 8u;
+    Picture picture{Compressed(128 * 129, 1, bits), {}};
+    for (unsigned n = 1; n <= 128; ++n)
+    {
+        const Bytes raw = Pattern(n, bpp, n);
+        const Bytes run = Pattern(1, bpp, n + 500);
+        picture.file = picture.file + RawPacket(raw, bpp) + RunPacket(n, run);
+        picture.pixels = picture.pixels + Swapped(raw, bpp) + Repeated(Swapped(run, bpp), n);
+    }
+    return picture;
+}
+
 inline Picture UncompressedPicture(unsigned width, unsigned height, unsigned char bits)
 {
     const Bytes pixels = Pattern(size_t(width) * height, bits / 8u, 3);
@@ -220,6 +236,8 @@ inline std::vector<Decoded> DecodedFiles()
     const Picture large24 = UncompressedPicture(301, 77, 24);
     const Picture large32 = UncompressedPicture(300, 70, 32);
     const Bytes raw128 = Pattern(128, 4, 9);
+    const Picture every24 = EveryPacketLength(24);
+    const Picture every32 = EveryPacketLength(32);
     return {
         {"Uncompressed24", Uncompressed(1, 1, 24) + Bytes{10, 20, 30}, 1, 1, 24, {30, 20, 10}},
         {"Uncompressed32",
@@ -259,6 +277,8 @@ inline std::vector<Decoded> DecodedFiles()
          {3, 2, 1}},
         {"MixedPackets24", mixed24.file, 300, 200, 24, mixed24.pixels},
         {"MixedPackets32", mixed32.file, 301, 199, 32, mixed32.pixels},
+        {"EveryPacketLength24", every24.file, 128 * 129, 1, 24, every24.pixels},
+        {"EveryPacketLength32", every32.file, 128 * 129, 1, 32, every32.pixels},
     };
 }
 
