@@ -13,18 +13,19 @@ namespace
 thread_local std::uint32_t randomState = 1;
 } // namespace
 
+RandomRun::RandomRun() : state(randomState) {}
+
+RandomRun::~RandomRun()
+{
+    randomState = state;
+}
+
 int EngineRand()
 {
-    randomState = randomState * 214013u + 2531011u;
-    return static_cast<int>((randomState >> 16) & 0x7fffu);
+    return RandomRun().Next();
 }
 
 int Random(int lo, int hi)
 {
-    // An inverted range has no values; lo avoids the remainder by zero that hi = lo - 1 would
-    // cause. The span is taken in 64 bits so that a range as wide as int does not overflow.
-    if (hi < lo)
-        return lo;
-    const long long span = static_cast<long long>(hi) - lo + 1;
-    return lo + static_cast<int>(EngineRand() % span);
+    return RandomRun().Between(lo, hi);
 }

@@ -18,16 +18,16 @@ constexpr float Pi = 3.1415927f;
 constexpr float AttractionFactor = 5;
 
 // A value from -1 to 1: the first draw minus the second, over the largest draw.
-float RandomTerm()
+float RandomTerm(RandomRun &draws)
 {
-    const int first = EngineRand();
-    const int second = EngineRand();
+    const int first = draws.Next();
+    const int second = draws.Next();
     return float(first - second) / EngineRandMax;
 }
 
-float Varied(float base, float variation)
+float Varied(RandomRun &draws, float base, float variation)
 {
-    return base + RandomTerm() * variation;
+    return base + RandomTerm(draws) * variation;
 }
 
 // Below lo gives lo, below hi stays, anything else (NaN included) gives hi.
@@ -40,14 +40,14 @@ float Clamp(float value, float lo, float hi)
     return hi;
 }
 
-void Birth(CEng_Particle &particle, CEng_Particle_System &system)
+void Birth(CEng_Particle &particle, CEng_Particle_System &system, RandomRun &draws)
 {
     particle.Age = 0;
-    particle.Life = Clamp(Varied(system.Life, system.LifeVariation), 0.01f, 20);
+    particle.Life = Clamp(Varied(draws, system.Life, system.LifeVariation), 0.01f, 20);
 
-    particle.Color[0] = Varied(system.ColorStart.x, system.ColorVariation.x);
-    particle.Color[1] = Varied(system.ColorStart.y, system.ColorVariation.y);
-    particle.Color[2] = Varied(system.ColorStart.z, system.ColorVariation.z);
+    particle.Color[0] = Varied(draws, system.ColorStart.x, system.ColorVariation.x);
+    particle.Color[1] = Varied(draws, system.ColorStart.y, system.ColorVariation.y);
+    particle.Color[2] = Varied(draws, system.ColorStart.z, system.ColorVariation.z);
     particle.Color[3] = 1.0f;
     for (int i = 0; i < 3; ++i)
         particle.Color[i] = Clamp(particle.Color[i], 0, 1);
@@ -55,37 +55,60 @@ void Birth(CEng_Particle &particle, CEng_Particle_System &system)
     particle.ColorDelta[1] = (system.ColorEnd.y - particle.Color[1]) / particle.Life;
     particle.ColorDelta[2] = (system.ColorEnd.z - particle.Color[2]) / particle.Life;
 
-    particle.Alpha = Clamp(Varied(system.AlphaStart, system.AlphaVariation), 0, 1);
+    particle.Alpha = Clamp(Varied(draws, system.AlphaStart, system.AlphaVariation), 0, 1);
     particle.AlphaDelta = (system.AlphaEnd - particle.Alpha) / particle.Life;
-    particle.Size = Clamp(Varied(system.SizeStart, system.SizeVariation), 0.1f, 100);
+    particle.Size = Clamp(Varied(draws, system.SizeStart, system.SizeVariation), 0.1f, 100);
     particle.SizeDelta = (system.SizeEnd - particle.Size) / particle.Life;
 
     // Anywhere along the emitter's last move (and as far again behind it), per axis.
     const CEng_Vector3D &from = system.PrevLocation;
-    particle.Position.x = from.x + RandomTerm() * (system.Location.x - from.x);
-    particle.Position.y = from.y + RandomTerm() * (system.Location.y - from.y);
-    particle.Position.z = from.z + RandomTerm() * (system.Location.z - from.z);
-    particle.Position.x += Random(system.SpreadMin, system.SpreadMax) / system.SpreadFactor;
-    particle.Position.y += Random(system.SpreadMin, system.SpreadMax) / system.SpreadFactor;
-    particle.Position.z += Random(system.SpreadMin, system.SpreadMax) / system.SpreadFactor;
+    particle.Position.x = from.x + RandomTerm(draws) * (system.Location.x - from.x);
+    particle.Position.y = from.y + RandomTerm(draws) * (system.Location.y - from.y);
+    particle.Position.z = from.z + RandomTerm(draws) * (system.Location.z - from.z);
+    particle.Position.x += draws.Between(system.SpreadMin, system.SpreadMax) / system.SpreadFactor;
+    particle.Position.y += draws.Between(system.SpreadMin, system.SpreadMax) / system.SpreadFactor;
+    particle.Position.z += draws.Between(system.SpreadMin, system.SpreadMax) / system.SpreadFactor;
     // Later births of the same update start from Location itself.
     system.PrevLocation = system.Location;
 
     // A direction inside the cone of half-angle Angle around +X, scaled per axis.
-    const float azimuth = RandomTerm() * Pi * 2;
-    const float polar = RandomTerm() * system.Angle * Pi / 180;
+    const float azimuth = RandomTerm(draws) * Pi * 2;
+    const float polar = RandomTerm(draws) * system.Angle * Pi / 180;
     particle.Velocity.x = std::cos(polar) * system.Velocity.x;
     particle.Velocity.y = std::sin(polar) * std::cos(azimuth) * system.Velocity.y;
     particle.Velocity.z = std::sin(polar) * std::sin(azimuth) * system.Velocity.z;
-    const float speed = Clamp(Varied(system.Speed, system.SpeedVariation), 0, 300);
+    const float speed = Clamp(Varied(draws, system.Speed, system.SpeedVariation), 0, 300);
     particle.Velocity = particle.Velocity * speed;
 
     particle.Set_ParentSystem(&system);
 }
 
-// One step of dt seconds under the gravity and attraction of system (none without one);
-// false when the particle dies (it is then freed and nothing else changes).
-bool Step(CEng_Particle &particle, const CEng_Particle_System *system, float dt)
+// What a step of dt seconds adds to a particle's velocity under a system: its gravity over the
+// step and, when it attracts, the pull towards its location. Worked out once for a whole pass.
+struct Forces
+{
+    bool present = false; // a particle without a system moves freely
+    CEng_Vector3D gravityStep;
+    bool attracting = false;
+    CEng_Vector3D location;
+};
+
+Forces ForcesOf(const CEng_Particle_System *system, float dt)
+{
+    Forces forces;
+    if (system)
+    {
+        forces.present = true;
+        forces.gravityStep = system->Gravity * dt;
+        forces.attracting = system->Attracting;
+        forces.location = system->Location;
+    }
+    return forces;
+}
+
+// One step of dt seconds under forces; false when the particle dies (it is then freed and
+// nothing else changes).
+inline bool Step(CEng_Particle &particle, const Forces &forces, float dt)
 {
     particle.Age += dt;
     if (!(particle.Age < particle.Life))
@@ -95,18 +118,21 @@ bool Step(CEng_Particle &particle, const CEng_Particle_System *system, float dt)
     }
     particle.PrevPosition = particle.Position;
     particle.Position = particle.Position + particle.Velocity * dt;
-    if (system)
+    if (forces.present)
     {
-        particle.Velocity = particle.Velocity + system->Gravity * dt;
-        if (system->Attracting)
+        particle.Velocity = particle.Velocity + forces.gravityStep;
+        if (forces.attracting)
         {
             // Not normalised: the pull grows with the distance.
-            const CEng_Vector3D towards = system->Location - particle.Position;
+            const CEng_Vector3D towards = forces.location - particle.Position;
             particle.Velocity = particle.Velocity + towards * AttractionFactor * dt;
         }
     }
-    for (int i = 0; i < 3; ++i)
-        particle.Color[i] += dt * particle.ColorDelta[i];
+    // All four lanes alike, so that they go as one vector; the fourth is then overwritten.
+    particle.Color[0] += dt * particle.ColorDelta[0];
+    particle.Color[1] += dt * particle.ColorDelta[1];
+    particle.Color[2] += dt * particle.ColorDelta[2];
+    particle.Color[3] += dt * particle.ColorDelta[3];
     particle.Alpha += dt * particle.AlphaDelta;
     particle.Size += dt * particle.SizeDelta;
     particle.Color[3] = particle.Alpha;
@@ -158,28 +184,15 @@ void ReleasePool(CEng_Particle *particles)
         ::operator delete(HeaderOf(particles));
 }
 
-void Advance(CEng_Particle_System &system, float time, float dt)
-{
-    system.LastTime = time;
-    system.ActiveCount = 0;
-    // Stepped against the system that advances them rather than each particle's
-    // ParentSystem: with a shared pool the system that gave birth may be gone already, and
-    // a copy carries the same settings.
-    for (int i = 0; i < system.ParticleCount; ++i)
-    {
-        CEng_Particle &particle = system.Particles[i];
-        if (particle.Age >= 0 && Step(particle, &system, dt))
-            ++system.ActiveCount;
-    }
-}
-
 // The whole particles in a non-negative amount, saturated at the largest count.
 unsigned int WholeParticles(float amount)
 {
     return amount < 4294967296.0f ? static_cast<unsigned int>(amount) : UINT32_MAX;
 }
 
-void Emit(CEng_Particle_System &system, float dt, float extra)
+// How many particles an emission over dt seconds births, carrying what is left to the next
+// one; with none, the emitter's move is used up all the same.
+unsigned int Emission(CEng_Particle_System &system, float dt, float extra)
 {
     float amount = system.ParticlesPerSec * dt + system.EmitRemainder + extra;
     // A negative extra owes nothing to later updates.
@@ -198,18 +211,42 @@ void Emit(CEng_Particle_System &system, float dt, float extra)
         system.EmitRemainder = amount - float(count);
     }
     if (count == 0)
-    {
         system.PrevLocation = system.Location;
-        return;
-    }
-    for (int i = 0; i < system.ParticleCount && count != 0; ++i)
+    return count;
+}
+
+// One pass over the pool: with advance, every living particle takes a step of dt seconds (and
+// the survivors are counted); births go to the free slots, lowest first, until they are used
+// up. This is what stepping the whole pool and then birthing would give, in one pass: a birth
+// neither reads nor changes anything a step reads, and the draws come in the same order.
+//
+// The particles are stepped against the system that advances them rather than each one's
+// ParentSystem: with a shared pool the system that gave birth may be gone already, and a copy
+// carries the same settings.
+template <bool Advance> void Pass(CEng_Particle_System &system, float dt, unsigned int births)
+{
+    RandomRun draws;
+    const Forces forces = ForcesOf(&system, dt);
+    CEng_Particle *const particles = system.Particles;
+    const int count = system.ParticleCount;
+    unsigned int stepped = 0;
+    int i = 0;
+    for (; i < count && births != 0; ++i)
     {
-        if (system.Particles[i].Age < 0)
+        CEng_Particle &particle = particles[i];
+        if (Advance && particle.Age >= 0 && Step(particle, forces, dt))
+            ++stepped;
+        else if (particle.Age < 0)
         {
-            Birth(system.Particles[i], system);
-            --count;
+            Birth(particle, system, draws);
+            --births;
         }
     }
+    // The rest of the pool only moves on.
+    for (; Advance && i < count; ++i)
+        if (particles[i].Age >= 0 && Step(particles[i], forces, dt))
+            ++stepped;
+    system.ActiveCount += stepped;
 }
 
 void DrawSprite(const CEng_Particle &particle)
@@ -244,12 +281,13 @@ void CEng_Particle::Set_ParentSystem(CEng_Particle_System *system)
 
 void CEng_Particle::Create(CEng_Particle_System *system, float)
 {
-    Birth(*this, *system);
+    RandomRun draws;
+    Birth(*this, *system, draws);
 }
 
 bool CEng_Particle::Update(float step)
 {
-    return Step(*this, ParentSystem, step);
+    return Step(*this, ForcesOf(ParentSystem, step), step);
 }
 
 CEng_Particle_System::CEng_Particle_System()
@@ -328,20 +366,15 @@ bool CEng_Particle_System::Update(float time, int mode, float extra)
     // Time running back counts as no time passed, so no particle grows younger.
     if (!(dt > 0))
         dt = 0;
-    switch (mode)
+    if (mode == 0)
     {
-    case 0:
-        Emit(*this, dt, extra);
-        break;
-    case 1:
-        Advance(*this, time, dt);
-        break;
-    case 2:
-        Advance(*this, time, dt);
-        Emit(*this, dt, extra);
-        break;
-    default:
-        break;
+        Pass<false>(*this, dt, Emission(*this, dt, extra));
+    }
+    else if (mode == 1 || mode == 2)
+    {
+        LastTime = time;
+        ActiveCount = 0;
+        Pass<true>(*this, dt, mode == 2 ? Emission(*this, dt, extra) : 0);
     }
     return true;
 }
