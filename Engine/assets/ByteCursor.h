@@ -31,6 +31,16 @@ public:
         return value;
     }
 
+    // The next sizeof(T) bytes, for reading the fields of a T one by one (copying the whole
+    // record first and then reading its fields back costs a stalled load each); Holds must
+    // have said they are there.
+    template <typename T> const unsigned char *TakeRecord()
+    {
+        const unsigned char *record = at;
+        Skip(sizeof(T));
+        return record;
+    }
+
     // Take with the check: false, without moving, when fewer than sizeof(T) bytes are left.
     template <typename T> bool Read(T &value)
     {

@@ -5,9 +5,11 @@
 #include <Engine/assets/ByteCursor.h>
 #include <Engine/assets/ModelFile.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 using EngineDetail::Cursor;
 
@@ -73,20 +75,29 @@ static_assert(sizeof(MaterialRecord) == 361, "MS3D material record is 361 bytes"
 const char Identifier[] = "MS3D000000";
 constexpr std::int32_t OldestVersion = 3;
 
-// Reads a u16 count and allocates that many zeroed entries, provided the rest of the bytes
-// can hold count records of at least minRecordSize bytes (so a lying count cannot make us
-// allocate for records that are not there).
+// Reads a u16 count and allocates that many entries, provided the rest of the bytes can hold
+// count records of at least minRecordSize bytes (so a lying count cannot make us allocate for
+// records that are not there). Entries are zeroed unless every one is overwritten before it can
+// be read: meshes and materials hold pointers that a refusal half-way releases.
 template <typename T>
 bool ReadCountAndAllocate(Cursor &in, std::size_t minRecordSize, int &count, T *&array)
 {
     std::uint16_t stored;
     if (!in.Read(stored) || !in.Holds(stored, minRecordSize))
         return false;
-    array = new (std::nothrow) T[stored]();
+    constexpr bool overwritten =
+        std::is_same_v<T, Model::Vertex> || std::is_same_v<T, Model::Triangle>;
+    array = overwritten ? new (std::nothrow) T[stored] : new (std::nothrow) T[stored]();
     if (!array)
         return false;
     count = stored;
     return true;
+}
+
+// Copies the field at offset of a record into to.
+template <typename Field> void ReadField(Field &to, const unsigned char *record, std::size_t offset)
+{
+    std::memcpy(&to, record + offset, sizeof to);
 }
 
 bool ReadVertices(Cursor &in, Model &model)
@@ -95,10 +106,10 @@ bool ReadVertices(Cursor &in, Model &model)
         return false;
     for (int i = 0; i < model.vertexCount; ++i)
     {
-        const VertexRecord record = in.Take<VertexRecord>();
+        const unsigned char *record = in.TakeRecord<VertexRecord>();
         Model::Vertex &vertex = model.vertices[i];
-        vertex.boneId = record.boneId;
-        std::memcpy(vertex.location, record.location, sizeof vertex.location);
+        ReadField(vertex.boneId, record, offsetof(VertexRecord, boneId));
+        ReadField(vertex.location, record, offsetof(VertexRecord, location));
     }
     return true;
 }
@@ -109,17 +120,31 @@ bool ReadTriangles(Cursor &in, Model &model)
         return false;
     for (int i = 0; i < model.triangleCount; ++i)
     {
-        const TriangleRecord record = in.Take<TriangleRecord>();
+        const unsigned char *record = in.TakeRecord<TriangleRecord>();
         Model::Triangle &triangle = model.triangles[i];
-        std::memcpy(triangle.vertexNormals, record.vertexNormals, sizeof triangle.vertexNormals);
-        std::memcpy(triangle.s, record.s, sizeof triangle.s);
+        // The normals and s lie side by side in both, so they go in one copy.
+        static_assert(offsetof(TriangleRecord, s) - offsetof(TriangleRecord, vertexNormals) ==
+                          sizeof triangle.vertexNormals,
+                      "s follows the normals in the record");
+        static_assert(offsetof(Model::Triangle, s) - offsetof(Model::Triangle, vertexNormals) ==
+                          sizeof triangle.vertexNormals,
+                      "s follows the normals in the triangle");
+        std::memcpy(reinterpret_cast<unsigned char *>(&triangle) +
+                        offsetof(Model::Triangle, vertexNormals),
+                    record + offsetof(TriangleRecord, vertexNormals),
+                    sizeof triangle.vertexNormals + sizeof triangle.s);
         for (int k = 0; k < 3; ++k)
         {
+            float t;
+            std::uint16_t vertexIndex;
+            ReadField(t, record, offsetof(TriangleRecord, t) + k * sizeof t);
+            ReadField(vertexIndex, record,
+                      offsetof(TriangleRecord, vertexIndices) + k * sizeof vertexIndex);
             // Stored with t running down the image; GL's t runs up.
-            triangle.t[k] = 1.0f - record.t[k];
-            if (record.vertexIndices[k] >= model.vertexCount)
+            triangle.t[k] = 1.0f - t;
+            if (vertexIndex >= model.vertexCount)
                 return false;
-            triangle.vertexIndices[k] = record.vertexIndices[k];
+            triangle.vertexIndices[k] = vertexIndex;
         }
     }
     return true;

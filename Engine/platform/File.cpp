@@ -1,5 +1,7 @@
 #include <Engine/platform/File.h>
 
+#include <Engine/platform/MappedMemory.h>
+
 #include <new>
 
 #if defined(_WIN32)
@@ -37,25 +39,30 @@ namespace
 constexpr long LargestFile = 1L << 30;
 } // namespace
 
-unsigned char *ReadWholeFile(const char *path, std::size_t &size)
+WholeFile::WholeFile(const char *path)
 {
-    if (!path)
-        return nullptr;
-    std::FILE *file = OpenFile(path, "rb");
+    std::FILE *file = path ? OpenFile(path, "rb") : nullptr;
     if (!file)
-        return nullptr;
-    unsigned char *bytes = nullptr;
+        return;
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
         length = std::ftell(file);
     if (length >= 0 && length <= LargestFile && std::fseek(file, 0, SEEK_SET) == 0)
-        bytes = new (std::nothrow) unsigned char[std::size_t(length)];
-    if (bytes && std::fread(bytes, 1, std::size_t(length), file) != std::size_t(length))
     {
-        delete[] bytes;
-        bytes = nullptr;
+        // The mapping outlives the stream.
+        view = new (std::nothrow) FileView(file, std::size_t(length));
+        if (view && view->Data())
+            data = view->Data();
+        else if ((bytes = new (std::nothrow) unsigned char[std::size_t(length)]) != nullptr &&
+                 std::fread(bytes, 1, std::size_t(length), file) == std::size_t(length))
+            data = bytes;
     }
     std::fclose(file);
-    size = bytes ? std::size_t(length) : 0;
-    return bytes;
+    size = data ? std::size_t(length) : 0;
+}
+
+WholeFile::~WholeFile()
+{
+    delete view;
+    delete[] bytes;
 }
