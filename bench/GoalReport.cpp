@@ -50,5 +50,10 @@ void PrintGoal(const std::string &what, double value, double most, const char *u
 
 void PrintFigure(const std::string &what, double value, const char *unit)
 {
+    if (value <= 0)
+    {
+        std::printf("      %-60s      not measured\n", what.c_str());
+        return;
+    }
     std::printf("      %-60s %8.2f%s\n", what.c_str(), value, unit);
 }

@@ -28,7 +28,8 @@ private:
 // One line: "goal  <what>  <value><unit>  (target <= <most>)  met|MISSED"; nothing is judged
 // for a value of 0 (a case that did not run).
 void PrintGoal(const std::string &what, double value, double most, const char *unit = "x");
-// A figure for comparison that has no target: "      <what>  <value><unit>".
+// A figure for comparison that has no target: "      <what>  <value><unit>" (or "not
+// measured" for 0).
 void PrintFigure(const std::string &what, double value, const char *unit = "x");
 // The heading of the goal lines.
 void PrintGoalHeading(const char *title);
