@@ -62,7 +62,9 @@ void ReceiveDatagram(Lobby &lobby, int slot, const std::string &bytes)
 {
     Datagram datagram{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), datagram.size()), datagram.begin());
-    RelayDatagram(UserIn(lobby, slot), datagram, static_cast<int>(bytes.size()), net::Address{});
+    DeliverDatagram(
+        AcceptDatagram(UserIn(lobby, slot), static_cast<int>(bytes.size()), net::Address{}),
+        datagram);
 }
 
 void Step(Lobby &lobby, unsigned char selector, const std::string &bytes)

@@ -76,13 +76,14 @@ void Game::BroadcastToGame(const std::string &text)
     ForEachReachablePlayer([&](User &player) { QueueText(player, text); });
 }
 
-void Game::RelayDatagram(const Datagram &datagram, int senderId)
+void Game::AddDatagramRecipients(int senderId, DatagramRecipients &recipients)
 {
     ForEachReachablePlayer(
         [&](User &player)
         {
-            if (player.id != senderId)
-                player.queues.QueueDatagram(datagram);
+            if (player.id != senderId && recipients.count < MaxUsers)
+                recipients.list[static_cast<std::size_t>(recipients.count++)] = {&player.queues,
+                                                                                 player.generation};
         });
 }
 

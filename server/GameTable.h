@@ -5,12 +5,28 @@
 // to hold it.
 #pragma once
 
+#include <server/Limits.h>
 #include <server/Queue.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct User;
+
+// The players a datagram is relayed to, each with the generation of the user it was relayed
+// for: gathered under the lobby lock, handed over once that lock is let go.
+struct DatagramRecipients
+{
+    struct Recipient
+    {
+        UserQueues *queues;
+        std::uint64_t generation;
+    };
+    std::array<Recipient, MaxUsers> list{};
+    int count = 0;
+};
 
 struct Game
 {
@@ -29,8 +45,8 @@ struct Game
     bool AllReady() const;
     // Queues the text to every established player, the one who caused it included.
     void BroadcastToGame(const std::string &text);
-    // Queues the datagram to every established player except its sender.
-    void RelayDatagram(const Datagram &datagram, int senderId);
+    // Every established player except the datagram's sender.
+    void AddDatagramRecipients(int senderId, DatagramRecipients &recipients);
     // Adds the amount to the target's health, tells every player, and takes the target out of
     // the game when its health has fallen to 0 or below.
     void ApplyDamage(int target, int amount);

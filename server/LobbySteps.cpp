@@ -14,15 +14,26 @@ void EstablishUser(UserTable &users, int slot, const std::string &name)
     user.inTransition = false;
 }
 
-void RelayDatagram(User &player, const Datagram &datagram, int received, const net::Address &from)
+DatagramRecipients AcceptDatagram(User &player, int received, const net::Address &from)
 {
+    DatagramRecipients recipients;
     if (received > static_cast<int>(DatagramSize))
-        return;
+        return recipients;
     player.queues.SetUdpPeerAddress(from);
     if (player.game == nullptr)
-        return;
-    player.game->RelayDatagram(datagram, player.id);
+        return recipients;
+    player.game->AddDatagramRecipients(player.id, recipients);
     player.queues.SetUdpActive(true);
+    return recipients;
+}
+
+void DeliverDatagram(const DatagramRecipients &recipients, const Datagram &datagram)
+{
+    for (int i = 0; i < recipients.count; ++i)
+    {
+        const DatagramRecipients::Recipient &to = recipients.list[static_cast<std::size_t>(i)];
+        to.queues->RelayDatagram(datagram, to.generation);
+    }
 }
 
 namespace

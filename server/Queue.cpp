@@ -4,6 +4,8 @@
 
 #include <protocol/Frame.h>
 
+#include <net/Net.h>
+
 namespace
 {
 // Bytes already sent are cut from the front once they are at least this many and at least half
@@ -79,10 +81,19 @@ bool UserQueues::QueueText(const std::string &text)
     return true;
 }
 
-void UserQueues::QueueDatagram(const Datagram &datagram)
+void UserQueues::RelayDatagram(const Datagram &datagram, std::uint64_t relayedFor)
 {
     {
         std::lock_guard<std::mutex> hold(lock);
+        if (!open || generation != relayedFor)
+            return;
+        if (udpActive && udpSocket && datagramQueue.Empty() && !datagramInFlight)
+        {
+            // No node and no wake-up: what the sender would do, done here.
+            net::SendTo(udpSocket->Get(), datagram.data(), static_cast<int>(DatagramSize),
+                        udpPeerAddress);
+            return;
+        }
         if (datagramQueue.Size() >= static_cast<std::size_t>(MaxDatagramBacklog))
             datagramQueue.TakeFirst();
         datagramQueue.Append(datagram);
@@ -130,8 +141,16 @@ bool UserQueues::NextPass(std::uint64_t senderGeneration, Pass &pass)
         pass.datagram = datagramQueue.TakeFirst();
         pass.udpSocket = udpSocket;
         pass.udpPeerAddress = udpPeerAddress;
+        datagramInFlight = true;
     }
     return true;
+}
+
+void UserQueues::DatagramSent(std::uint64_t senderGeneration)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (generation == senderGeneration)
+        datagramInFlight = false;
 }
 
 bool UserQueues::HasWork() const
@@ -143,6 +162,7 @@ void UserQueues::Discard()
 {
     textQueue.Clear();
     datagramQueue.Clear();
+    datagramInFlight = false;
     udpActive = false;
     udpSocket.reset();
 }

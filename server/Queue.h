@@ -1,8 +1,10 @@
 // A user's outgoing queues: texts for its TCP connection and game datagrams for its UDP port,
 // with what its sender needs to send them. Any thread may queue; only the user's sender takes.
+// A datagram that may go at once is not queued at all: the relaying thread sends it itself.
 //
 // Locking: one mutex per user guards everything in UserQueues. It is the innermost lock: it may
-// be taken while the lobby lock is held, and nothing else is locked while it is held.
+// be taken while the lobby lock is held, and nothing else is locked while it is held. Datagrams
+// relayed straight are sent under it.
 #pragma once
 
 #include <net/Net.h>
@@ -116,8 +118,12 @@ public:
 
     // False, queuing nothing, when the text would take the backlog past MaxTextBacklogBytes.
     bool QueueText(const std::string &text);
-    // Past MaxDatagramBacklog the oldest waiting datagram is discarded.
-    void QueueDatagram(const Datagram &datagram);
+    // A datagram relayed to the user of this generation (any other gets nothing). It is sent
+    // at once, from the calling thread, when the user's datagrams may go and none is waiting or
+    // on its way before it; otherwise it is queued for the sender, and past MaxDatagramBacklog
+    // the oldest waiting datagram is discarded. Either way the user's datagrams leave in the
+    // order they were relayed.
+    void RelayDatagram(const Datagram &datagram, std::uint64_t generation);
 
     void SetUdpSocket(net::SharedSocket socket);
     // Where datagrams for the user go: the source of its last datagram, replaced whole.
@@ -126,8 +132,10 @@ public:
     void SetUdpActive(bool active);
 
     // Blocks until there is something to send for the user of this generation; false once that
-    // user has been dropped.
+    // user has been dropped. A pass that takes a datagram must be followed by DatagramSent.
     bool NextPass(std::uint64_t generation, Pass &pass);
+    // The sender of this generation has sent the datagram its last pass took.
+    void DatagramSent(std::uint64_t generation);
 
 private:
     bool HasWork() const;
@@ -139,6 +147,8 @@ private:
     bool open = false;
     TextBacklog textQueue;
     NodeQueue<Datagram> datagramQueue;
+    // Taken by the sender and not yet sent: a datagram relayed now must not overtake it.
+    bool datagramInFlight = false;
     bool udpActive = false;
     net::SharedSocket udpSocket;
     net::Address udpPeerAddress;

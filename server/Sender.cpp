@@ -1,5 +1,7 @@
 // The sender and the UDP receiver. Neither holds a lock while it waits on a socket; the sender
-// takes only its user's queue lock, the receiver the lobby lock for each datagram it relays.
+// takes only its user's queue lock. The receiver takes the lobby lock for each datagram it
+// relays, to learn its recipients, and lets it go before the datagram is sent: each recipient's
+// own lock is held while it is sent its copy.
 #include <server/Sender.h>
 
 #include <server/Limits.h>
@@ -22,9 +24,13 @@ void user_send(UserQueues &queues, std::uint64_t generation, std::string name,
             Log(name, " is sent the following<", *pass.text, ">\n");
             protocol::SendFrame(connection->Get(), *pass.text);
         }
-        if (pass.datagram && pass.udpSocket)
-            net::SendTo(pass.udpSocket->Get(), pass.datagram->data(),
-                        static_cast<int>(DatagramSize), pass.udpPeerAddress);
+        if (pass.datagram)
+        {
+            if (pass.udpSocket)
+                net::SendTo(pass.udpSocket->Get(), pass.datagram->data(),
+                            static_cast<int>(DatagramSize), pass.udpPeerAddress);
+            queues.DatagramSent(generation);
+        }
     }
 }
 
@@ -40,10 +46,15 @@ bool IsDropped(Lobby &lobby, int id, std::uint64_t generation)
 void Relay(Lobby &lobby, int id, std::uint64_t generation, const Datagram &datagram, int received,
            const net::Address &from)
 {
-    std::lock_guard<std::mutex> hold(lobby.lock);
-    User &user = lobby.users.users[static_cast<std::size_t>(id)];
-    if (user.generation == generation)
-        RelayDatagram(user, datagram, received, from);
+    DatagramRecipients recipients;
+    {
+        std::lock_guard<std::mutex> hold(lobby.lock);
+        User &user = lobby.users.users[static_cast<std::size_t>(id)];
+        if (user.generation != generation)
+            return;
+        recipients = AcceptDatagram(user, received, from);
+    }
+    DeliverDatagram(recipients, datagram);
 }
 } // namespace
 

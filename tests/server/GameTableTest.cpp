@@ -186,8 +186,9 @@ TEST_F(GameTableTest, BroadcastsReachEstablishedPlayersOnlyAndRelaysSkipTheSende
     Datagram datagram{};
     datagram[0] = 42;
     receiver.queues.SetUdpActive(true);
-    RelayDatagram(sender, datagram, static_cast<int>(DatagramSize) + 1, {}); // dropped
-    RelayDatagram(sender, datagram, static_cast<int>(DatagramSize), {});
+    // Dropped, then relayed.
+    DeliverDatagram(AcceptDatagram(sender, static_cast<int>(DatagramSize) + 1, {}), datagram);
+    DeliverDatagram(AcceptDatagram(sender, static_cast<int>(DatagramSize), {}), datagram);
     UserQueues::Pass pass;
     QueueText(receiver, "marker");
     ASSERT_TRUE(receiver.queues.NextPass(receiver.generation, pass));

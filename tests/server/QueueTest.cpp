@@ -1,13 +1,18 @@
-// The per-user queues: order, the two backlog bounds, and that a dropped user's traffic never
-// reaches the slot's next user.
+// The per-user queues: order, the two backlog bounds, datagrams sent straight by the relaying
+// thread, and that a dropped user's traffic never reaches the slot's next user.
 #include <server/Limits.h>
 #include <server/Queue.h>
+
+#include <net/Net.h>
+#include <net/Socket.h>
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -44,10 +49,10 @@ TEST_F(QueueTest, EachPassTakesTheOldestTextAndDatagramTextFirst)
 {
     queues.SetUdpActive(true);
     queues.QueueText("one");
-    queues.QueueDatagram(Numbered(1));
+    queues.RelayDatagram(Numbered(1), generation);
     queues.QueueText("two");
-    queues.QueueDatagram(Numbered(2));
-    queues.QueueDatagram(Numbered(3));
+    queues.RelayDatagram(Numbered(2), generation);
+    queues.RelayDatagram(Numbered(3), generation);
 
     const int expectedDatagrams[] = {1, 2, 3};
     const char *expectedTexts[] = {"one", "two", nullptr};
@@ -65,8 +70,8 @@ TEST_F(QueueTest, EachPassTakesTheOldestTextAndDatagramTextFirst)
 
 TEST_F(QueueTest, DatagramsWaitUntilTheUserIsActiveAndKeepTheirOrder)
 {
-    queues.QueueDatagram(Numbered(1));
-    queues.QueueDatagram(Numbered(2));
+    queues.RelayDatagram(Numbered(1), generation);
+    queues.RelayDatagram(Numbered(2), generation);
     queues.QueueText("marker");
     const UserQueues::Pass held = Next();
     EXPECT_EQ(held.text, std::string("marker"));
@@ -102,7 +107,7 @@ TEST_F(QueueTest, TextBacklogIsRefusedPastItsBoundAndHasRoomAgainOnceSent)
 TEST_F(QueueTest, DatagramBacklogDiscardsTheOldest)
 {
     for (int n = 0; n <= MaxDatagramBacklog; ++n)
-        queues.QueueDatagram(Numbered(n));
+        queues.RelayDatagram(Numbered(n), generation);
     queues.SetUdpActive(true);
     for (int n = 1; n <= MaxDatagramBacklog; ++n)
         EXPECT_EQ(NumberOf(*Next().datagram), n);
@@ -114,7 +119,7 @@ TEST_F(QueueTest, ADroppedUsersTrafficNeverReachesTheSlotsNextUser)
 {
     queues.SetUdpActive(true);
     queues.QueueText("for the old user");
-    queues.QueueDatagram(Numbered(1));
+    queues.RelayDatagram(Numbered(1), generation);
     queues.Close();
 
     UserQueues::Pass pass;
@@ -127,6 +132,64 @@ TEST_F(QueueTest, ADroppedUsersTrafficNeverReachesTheSlotsNextUser)
     ASSERT_TRUE(queues.NextPass(next, pass));
     EXPECT_EQ(pass.text, std::string("for the new user"));
     EXPECT_FALSE(pass.datagram) << "datagrams are held back for the new user";
+}
+
+// The user's end on loopback: the datagrams that reach it, in the order they arrive.
+std::vector<int> Arrivals(const net::Socket &player, int count)
+{
+    std::vector<int> numbers;
+    for (int i = 0; i < count && net::WaitReadable(player.Get(), 5000); ++i)
+    {
+        Datagram datagram{};
+        if (net::ReceiveFrom(player.Get(), datagram.data(), int(datagram.size()), nullptr) <= 0)
+            break;
+        numbers.push_back(NumberOf(datagram));
+    }
+    return numbers;
+}
+
+// Held-back datagrams and those relayed while older ones wait (or one is on its way) go through
+// the sender; once nothing waits, a relayed datagram goes at once from the relaying thread.
+// Either way they arrive in the order they were relayed, and one relayed for another user
+// never arrives.
+TEST_F(QueueTest, RelayedDatagramsGoAtOnceOnlyWhenNothingOlderWaits)
+{
+    ASSERT_EQ(net::Start(), net::StartResult::Started);
+    std::string error;
+    net::Socket player = net::BindUdp("127.0.0.1", 0, error);
+    ASSERT_TRUE(player.IsOpen()) << error;
+    net::Socket own = net::BindUdp("127.0.0.1", 0, error);
+    ASSERT_TRUE(own.IsOpen()) << error;
+    queues.SetUdpSocket(std::make_shared<const net::Socket>(std::move(own)));
+    net::Address peer;
+    peer.host = 0x7F000001;
+    peer.port = player.LocalPort();
+    queues.SetUdpPeerAddress(peer);
+
+    const auto sendOnePass = [&]
+    {
+        const UserQueues::Pass pass = Next();
+        ASSERT_TRUE(pass.datagram);
+        net::SendTo(pass.udpSocket->Get(), pass.datagram->data(), int(DatagramSize),
+                    pass.udpPeerAddress);
+        queues.DatagramSent(generation);
+    };
+    queues.RelayDatagram(Numbered(1), generation); // held back
+    queues.SetUdpActive(true);
+    queues.RelayDatagram(Numbered(2), generation); // behind 1
+    const UserQueues::Pass first = Next();         // 1 on its way
+    queues.RelayDatagram(Numbered(3), generation); // must not overtake it
+    net::SendTo(first.udpSocket->Get(), first.datagram->data(), int(DatagramSize),
+                first.udpPeerAddress);
+    queues.DatagramSent(generation);
+    sendOnePass();                                 // 2
+    sendOnePass();                                 // 3
+    queues.RelayDatagram(Numbered(4), generation); // nothing waits: at once
+    queues.RelayDatagram(Numbered(5), generation + 1);
+    queues.RelayDatagram(Numbered(6), generation);
+    queues.QueueText("marker");
+    EXPECT_FALSE(Next().datagram) << "a datagram that could go at once was queued";
+    EXPECT_EQ(Arrivals(player, 5), (std::vector<int>{1, 2, 3, 4, 6}));
 }
 
 TEST_F(QueueTest, AWaitingSenderWakesForWorkAndForItsDrop)
