@@ -10,7 +10,7 @@ ifneq ($(CI),)
 CMAKE_ARGS += -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 
-.PHONY: all deps configure build run demo test bench package clean windows test-windows
+.PHONY: all deps configure build run demo test bench package fuzz-long clean windows test-windows
 
 all: build
 
@@ -43,6 +43,15 @@ bench: build
 # default assets, the examples' sources, the server and lobby-client: $(BUILD)/gamekit_*.deb.
 package: build
 	@cmake --build $(BUILD) --target package
+
+# Long local fuzzing: every fuzz target for FUZZ_SECONDS (an hour by default), its corpus grown
+# in build/fuzz-corpus/<name> from one run to the next; crashes are kept there too.
+FUZZ_SECONDS ?= 3600
+fuzz-long:
+	@scripts/ensure-deps
+	@cmake --preset fuzz $(CMAKE_ARGS) >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzzers
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_KEEP=build/fuzz-corpus scripts/run-fuzzers build/fuzz
 
 # The 32-bit Windows deliverables, cross-built with MinGW-w64 into dist/windows-x86/:
 # Engine.dll with its import library and headers, server.exe and lobby-client.exe.

@@ -1,7 +1,8 @@
 // Feeds the lobby's message handlers arbitrary messages from several users of one lobby held in
 // memory. The input is split at zero bytes, as the TCP framing splits a stream; the first byte of
 // each piece picks what happens and for which slot, the rest is the message:
-//   1-199    a message from user (byte % 10), handled as its message loop would
+//   1-199    a message from user (byte % 10), handled as its message loop would (one longer
+//            than the bound ends the connection, as the frame reader refuses it)
 //   200-229  that user's connection is lost
 //   230-255  a game datagram from that user reaches its receiver
 // Users are established without connections; a slot whose user is gone gets a new one. Each
@@ -74,11 +75,13 @@ void Step(Lobby &lobby, unsigned char selector, const std::string &bytes)
     if (!EnsureUser(lobby, slot))
         return;
     User &user = UserIn(lobby, slot);
-    // A user whose backlog overflowed has had its connection shut down: its loop reads no more.
-    if (user.cutOff || (selector >= LostConnectionBase && selector < DatagramBase))
-        lobby.users.DropUser(slot, user.generation);
+    // A user that has been cut off has had its connection shut down: its loop reads no more.
+    const bool lost = user.cutOff || (selector >= LostConnectionBase && selector < DatagramBase) ||
+                      (selector < LostConnectionBase && bytes.size() > MaxMessageLength);
+    if (lost)
+        DropUser(lobby, slot, user.generation);
     else if (selector < LostConnectionBase)
-        HandleMessage(lobby, slot, bytes.substr(0, MaxMessageLength));
+        HandleMessage(lobby, slot, bytes);
     else
         ReceiveDatagram(lobby, slot, bytes);
     if (!TablesAgree(lobby.users, lobby.games))

@@ -6,6 +6,7 @@
 #include <server/UserTable.h>
 
 #include <protocol/ServerMessages.h>
+#include <protocol/VisibleText.h>
 
 #include <climits>
 #include <cstdint>
@@ -120,7 +121,7 @@ void Game::Reset()
 
 void Game::Init(int newCapacity, const std::string &newName, const std::string &newMapName)
 {
-    Log("just initialized a new game with name: ", newName, "\n");
+    Log("just initialized a new game with name: ", protocol::VisibleText(newName), "\n");
     mapName = newMapName;
     name = newName;
     playerCount = 0;

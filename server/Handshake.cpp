@@ -12,8 +12,12 @@
 #include <protocol/Frame.h>
 #include <protocol/Message.h>
 #include <protocol/ServerMessages.h>
+#include <protocol/VisibleText.h>
 
 #include <net/Deadline.h>
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -43,8 +47,9 @@ net::SharedSocket AcceptOwnConnection(const net::SharedSocket &listener,
 
 namespace
 {
-// Reads and checks the client's establish message; on success the user is counted and its
-// handshake goes on in user_reconnect.
+// Reads and checks the client's establish message, within its time limit and beside the other
+// clients being set up; on success the user is counted and its handshake goes on in
+// user_reconnect. The establish steps themselves take turns under the lobby lock.
 void EstablishUser(Lobby &lobby, int slot, std::uint64_t generation,
                    const net::SharedSocket &connection)
 {
@@ -58,14 +63,15 @@ void EstablishUser(Lobby &lobby, int slot, std::uint64_t generation,
         return;
     }
     const std::string &message = read.message;
-    Log("reciving client response hooked up <", message, ">\n");
+    const std::string logged = LoggedMessage(message);
+    Log("reciving client response hooked up <", logged, ">\n");
     if (!protocol::Is(message, protocol::FROM_CLIENT, protocol::ESTABLISH_CONNECTION))
     {
-        Log("Wrong Message! Expected 'Establish Connection' got <", message, ">\n");
+        Log("Wrong Message! Expected 'Establish Connection' got <", logged, ">\n");
         Drop(lobby, slot, generation);
         return;
     }
-    Log("now receiving connection extablish <", message, ">\n");
+    Log("now receiving connection extablish <", logged, ">\n");
 
     std::lock_guard<std::mutex> hold(lobby.lock);
     if (lobby.users.users[static_cast<std::size_t>(slot)].generation != generation)
@@ -73,6 +79,57 @@ void EstablishUser(Lobby &lobby, int slot, std::uint64_t generation,
     EstablishUser(lobby.users, slot, message.substr(2));
     if (!StartThread([&lobby, slot, generation] { user_reconnect(lobby, slot, generation); }))
         lobby.users.DropUser(slot, generation);
+}
+
+// Whether one more client from this host may start its handshake: bounds on the setup
+// connections being read, in all and per host, and on the users of the host that have not yet
+// come to their own port. The caller holds the lobby lock.
+bool MayStartHandshake(const UserTable &users, std::uint32_t host)
+{
+    return users.CountSetups(User::Setup::AwaitingEstablish, std::nullopt) < MaxPendingSetups &&
+           users.CountSetups(User::Setup::AwaitingEstablish, host) < MaxPendingSetupsPerHost &&
+           users.CountSetups(User::Setup::AwaitingOwnConnection, host) < MaxReconnectingPerHost;
+}
+
+// Gives the accepted client a slot whose own port is listening already, so that a quick client
+// is never refused and a port that cannot be had is never announced: a slot whose port another
+// program holds is passed over (and tried again for the next client). -1 when no slot can be
+// had. The caller holds the lobby lock.
+int AllocateListeningUser(UserTable &users, const net::SharedSocket &connection,
+                          const net::Address &peer)
+{
+    // One socket, bound to each candidate port in turn.
+    const net::SharedSocket listener = net::Share(net::OpenTcp());
+    if (listener)
+        net::AllowRebind(listener->Get());
+    for (unsigned passOver = 0;;)
+    {
+        const int slot = users.AllocateUser(passOver);
+        Log("the userID for this user is: ", slot, "\n");
+        if (slot < 0)
+            return -1;
+        User &user = users.users[static_cast<std::size_t>(slot)];
+        Log("launching thread for ", user.id, " and the ID I have is: ", slot, "\n");
+        if (listener && net::Bind(listener->Get(), users.plan.Local(users.plan.TcpPort(slot))))
+        {
+            if (!net::Listen(listener->Get(), UserBacklog))
+            {
+                Log("Error:  Unable to listen on single users socket! <", slot, ">\n");
+                users.DropUser(slot, user.generation);
+                return -1;
+            }
+            user.listenSocket = listener;
+            user.peerAddress = peer;
+            user.tcpSocket = connection;
+            return slot;
+        }
+        Log("Error:  Unable to bind socket to individual user! <", slot, ">\n");
+        users.DropUser(slot, user.generation);
+        // Without a socket (out of descriptors) no other port would do better.
+        if (!listener)
+            return -1;
+        passOver |= 1u << slot;
+    }
 }
 } // namespace
 
@@ -84,25 +141,26 @@ void connection_detect(Lobby &lobby, net::SharedSocket setupSocket)
         net::SharedSocket connection = net::Share(net::Accept(setupSocket->Get(), &peer, -1));
         if (!connection)
         {
+            // Out of descriptors, say: the pending connections wait in the backlog meanwhile.
             Log("Error:  Unable to accept connection!\n");
-            return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(AcceptRetryMs));
+            continue;
         }
         Log("detected connection..\n");
-        int slot;
-        std::uint64_t generation = 0;
+        std::lock_guard<std::mutex> hold(lobby.lock);
+        if (!MayStartHandshake(lobby.users, peer.host))
         {
-            std::lock_guard<std::mutex> hold(lobby.lock);
-            slot = lobby.users.AllocateUser();
-            Log("the userID for this user is: ", slot, "\n");
-            if (slot < 0)
-                continue; // the connection closes here, with nothing sent
-            User &user = lobby.users.users[static_cast<std::size_t>(slot)];
-            generation = user.generation;
-            Log("launching thread for ", user.id, " and the ID I have is: ", slot, "\n");
-            user.peerAddress = peer;
-            user.tcpSocket = connection;
+            Log("too many connections being set up from ", net::HostText(peer), ": closed\n");
+            continue; // the connection closes here, with nothing sent
         }
-        EstablishUser(lobby, slot, generation, connection);
+        const int slot = AllocateListeningUser(lobby.users, connection, peer);
+        if (slot < 0)
+            continue;
+        const std::uint64_t generation =
+            lobby.users.users[static_cast<std::size_t>(slot)].generation;
+        if (!StartThread([&lobby, slot, generation, connection]
+                         { EstablishUser(lobby, slot, generation, connection); }))
+            lobby.users.DropUser(slot, generation);
     }
 }
 
@@ -115,6 +173,7 @@ struct Handshake
     std::string name;
     net::SharedSocket setupConnection;
     net::Address setupPeer;
+    net::SharedSocket listener; // listening since the setup connection was accepted
 };
 
 // What user_reconnect needs from the record, copied under the lock; false for a dropped user.
@@ -129,36 +188,8 @@ bool ReadHandshake(Lobby &lobby, int slot, std::uint64_t generation, Handshake &
     handshake.name = user.name;
     handshake.setupConnection = user.tcpSocket;
     handshake.setupPeer = user.peerAddress;
-    return true;
-}
-
-// Binds and listens on the user's own port before the client is told it, so that a quick client
-// is never refused and a port that cannot be had is never announced.
-net::SharedSocket ListenOnOwnPort(Lobby &lobby, int slot, std::uint64_t generation,
-                                  const Handshake &handshake)
-{
-    net::SharedSocket listener = net::Share(net::OpenTcp());
-    if (listener)
-        net::AllowRebind(listener->Get());
-    if (!listener || !net::Bind(listener->Get(), lobby.users.plan.Local(handshake.tcpPort)))
-    {
-        Log("Error:  Unable to bind socket to individual user! <", handshake.id, ">\n");
-        Drop(lobby, slot, generation);
-        return nullptr;
-    }
-    if (!net::Listen(listener->Get(), UserBacklog))
-    {
-        Log("Error:  Unable to listen on single users socket! <", handshake.id, ">\n");
-        Drop(lobby, slot, generation);
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> hold(lobby.lock);
-    User &user = lobby.users.users[static_cast<std::size_t>(slot)];
-    if (user.generation != generation)
-        return nullptr;
-    user.listenSocket = listener;
-    ShutDownIfCutOff(user, listener);
-    return listener;
+    handshake.listener = user.listenSocket;
+    return handshake.listener != nullptr;
 }
 
 // The user's own connection takes the place of its setup connection, and its loop and sender
@@ -172,6 +203,7 @@ bool StartServing(Lobby &lobby, int slot, std::uint64_t generation, const Handsh
         return false;
     user.tcpSocket = connection;
     user.peerAddress = peer;
+    user.setup = User::Setup::Connected;
     ShutDownIfCutOff(user, connection);
     UserQueues &queues = user.queues;
     const std::string name = handshake.name;
@@ -192,9 +224,7 @@ void user_reconnect(Lobby &lobby, int slot, std::uint64_t generation)
     Handshake handshake;
     if (!ReadHandshake(lobby, slot, generation, handshake))
         return;
-    const net::SharedSocket listener = ListenOnOwnPort(lobby, slot, generation, handshake);
-    if (!listener)
-        return;
+    const net::SharedSocket &listener = handshake.listener;
 
     const std::string message = protocol::ReconnectPortMessage(handshake.tcpPort, handshake.id);
     Log("sending the poor sucker this <", message, ">\n");
@@ -210,7 +240,7 @@ void user_reconnect(Lobby &lobby, int slot, std::uint64_t generation)
         Drop(lobby, slot, generation);
         return;
     }
-    Log("All done connecting user ", handshake.id, handshake.name, "\n");
+    Log("All done connecting user ", handshake.id, protocol::VisibleText(handshake.name), "\n");
     StartServing(lobby, slot, generation, handshake, connection, peer);
     // The setup connection closes when the last reference to it, handshake's, goes here.
 }

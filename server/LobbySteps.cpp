@@ -12,6 +12,7 @@ void EstablishUser(UserTable &users, int slot, const std::string &name)
     ++users.total;
     user.tcpPort = users.plan.TcpPort(slot);
     user.inTransition = false;
+    user.setup = User::Setup::AwaitingOwnConnection;
 }
 
 DatagramRecipients AcceptDatagram(User &player, int received, const net::Address &from)

@@ -1,15 +1,21 @@
-// The server's log: standard output by default, one entry at a time. Each entry is formatted
-// completely, then written and flushed under the log's own lock, so entries from different
-// threads never mix. Numbers are written in decimal, texts as they are (control bytes included).
+// The server's log: standard output, one entry at a time. Each entry is formatted completely and
+// handed whole to the log's writer thread, so entries from different threads never mix and no
+// thread of the lobby ever waits for standard output. Numbers are written in decimal. Text that
+// came from the network goes through LoggedMessage or VisibleText first, so that nothing a
+// client sends can act on the operator's terminal.
 #pragma once
 
 #include <sstream>
 #include <string>
 
+// Queues the entry for standard output. While standard output is not read, entries past
+// MaxLogBacklogBytes are dropped; once it drains, one entry tells how many.
 void WriteLogEntry(const std::string &entry);
+// Waits, for a little while at most, until every queued entry has been written.
+void FlushLog();
 
-// Where entries go instead of standard output (the fuzzer's is nowhere); null restores
-// standard output. Called under the log's lock.
+// Where entries go instead of standard output (the fuzzer's is nowhere), each at once; null
+// restores standard output. Called under the log's lock.
 using LogSink = void (*)(const std::string &entry);
 void SetLogSink(LogSink sink);
 
@@ -19,3 +25,8 @@ template <typename... Parts> void Log(const Parts &...parts)
     (entry << ... << parts);
     WriteLogEntry(entry.str());
 }
+
+// A whole message as the log shows it: the protocol's own bytes at its start (a known category
+// and type, a game slot or target id in range) as they are, everything else visible (controls in
+// caret notation).
+std::string LoggedMessage(const std::string &message);

@@ -10,6 +10,7 @@
 #include <protocol/Frame.h>
 #include <protocol/Message.h>
 #include <protocol/ServerMessages.h>
+#include <protocol/VisibleText.h>
 
 #include <optional>
 #include <vector>
@@ -42,7 +43,7 @@ void HandleUserList(Lobby &lobby, User &user)
     {
         if (!other.inUse || other.game != user.game)
             continue;
-        Log("user #: ", other.id, " game Name: ", user.game->name, "\n");
+        Log("user #: ", other.id, " game Name: ", VisibleText(user.game->name), "\n");
         QueueText(user, UserListEntryMessage(other.id, other.name, other.playerInfo));
     }
 }
@@ -56,14 +57,14 @@ void HandleGameList(Lobby &lobby, User &user)
         if (!game.active)
             continue;
         const std::string entry = GameListEntryMessage(game.index, game.name);
-        Log("outputing game info: ", entry, "\n");
+        Log("outputing game info: ", LoggedMessage(entry), "\n");
         QueueText(user, entry);
     }
 }
 
 void HandleJoinGame(Lobby &lobby, User &user, const std::string &message)
 {
-    Log("Client wants to join a game: <", message, "> ....");
+    Log("Client wants to join a game: <", LoggedMessage(message), "> ....");
     const int g = ByteAt(message, 2);
     Game *game = user.game == nullptr ? ActiveGame(lobby, g) : nullptr;
     if (game == nullptr || game->AddUser(user) < 0)
@@ -90,12 +91,13 @@ net::SharedSocket BindUdpPort(const User &player, const PortPlan &plan)
 // not be bound.
 bool OpenUdpPort(Lobby &lobby, User &player, const net::SharedSocket &bound)
 {
-    Log("sitting on UDP port: ", player.udpPort, " now for user: ", player.name, "\n");
+    const std::string name = VisibleText(player.name);
+    Log("sitting on UDP port: ", player.udpPort, " now for user: ", name, "\n");
     if (player.udpSocket)
         return true;
     if (!bound)
     {
-        Log("Error:  Unable to bind socket to UDP port individual user! <", player.name, ">\n");
+        Log("Error:  Unable to bind socket to UDP port individual user! <", name, ">\n");
         return false;
     }
     const int id = player.id;
@@ -147,21 +149,34 @@ void HandleReady(Lobby &lobby, User &user, const std::string &message)
     game.state = Game::Readying;
     user.playerInfo = message.substr(2);
     user.state = User::Ready;
-    if (game.AllReady())
-        StartGame(lobby, game);
+    StartIfAllReady(lobby, game);
 }
 
 void HandleLeaveGame(Lobby &lobby, User &user, const std::string &message)
 {
     Log("User #", user.id, " quits game!\n");
     const int g = ByteAt(message, 2);
-    if (g >= 0 && g < lobby.games.capacity)
-        lobby.games.games[static_cast<std::size_t>(g)].RemoveUser(user.id);
+    if (g < 0 || g >= lobby.games.capacity)
+        return;
+    Game &game = lobby.games.games[static_cast<std::size_t>(g)];
+    if (game.RemoveUser(user.id))
+        StartIfAllReady(lobby, game);
+}
+
+// A flood past the user's allowance is dropped before it is logged; the count is logged with
+// the user's next chat that goes through.
+bool AllowChat(User &user, const std::string &message)
+{
+    if (!user.chatRate.Allow(message.size(), ChatRate::Clock::now()))
+        return false;
+    if (const unsigned long dropped = user.chatRate.TakeDropped())
+        Log("User #", user.id, ": ", dropped, " chat messages dropped (too fast)\n");
+    return true;
 }
 
 void HandleChat(Lobby &lobby, User &user, const std::string &message)
 {
-    Log(message.substr(2));
+    Log(VisibleText(std::string_view(message).substr(2)));
     if (user.state == User::InLobby)
         lobby.users.BroadcastToLobby(message);
     else
@@ -171,7 +186,7 @@ void HandleChat(Lobby &lobby, User &user, const std::string &message)
 void HandleQuit(Lobby &lobby, User &user)
 {
     Log("User #", user.id, " quit!\n");
-    lobby.users.DropUser(user.id, user.generation);
+    DropUser(lobby, user.id, user.generation);
 }
 
 // Name and map of a CREATE_GAME message: from byte 3 to the first line feed, then to the end.
@@ -198,12 +213,12 @@ bool FitsName(const std::string &name)
 
 void HandleCreateGame(Lobby &lobby, User &user, const std::string &message)
 {
-    Log("the buffer sent us: ", message, "\n");
+    Log("the buffer sent us: ", LoggedMessage(message), "\n");
     int slot = -1;
     if (const std::optional<GameNames> names = ParseGameNames(message))
     {
-        Log("here is name val: ", names->name, "\n");
-        Log("here is mapname val: ", names->mapName, "\n");
+        Log("here is name val: ", VisibleText(names->name), "\n");
+        Log("here is mapname val: ", VisibleText(names->mapName), "\n");
         const int capacity = ByteAt(message, 2) + 1;
         if (user.game == nullptr && capacity > 0 && FitsName(names->name) &&
             FitsName(names->mapName))
@@ -214,21 +229,40 @@ void HandleCreateGame(Lobby &lobby, User &user, const std::string &message)
     Log("creating game: ", slot, "\n");
 }
 
-void HandleDamage(User &user, const std::string &message)
+void HandleDamage(Lobby &lobby, User &user, const std::string &message)
 {
     if (user.game == nullptr || !user.game->active)
         return;
-    user.game->ApplyDamage(ByteAt(message, 2) - 1, ByteAt(message, 3));
+    Game &game = *user.game;
+    game.ApplyDamage(ByteAt(message, 2) - 1, ByteAt(message, 3));
+    // The target may have been taken out of the game, leaving only ready players.
+    StartIfAllReady(lobby, game);
 }
 } // namespace
+
+void StartIfAllReady(Lobby &lobby, Game &game)
+{
+    if (game.active && game.AllReady())
+        StartGame(lobby, game);
+}
+
+void DropUser(Lobby &lobby, int slot, std::uint64_t generation)
+{
+    Game *game = UserIn(lobby, slot).generation == generation ? UserIn(lobby, slot).game : nullptr;
+    lobby.users.DropUser(slot, generation);
+    if (game != nullptr)
+        StartIfAllReady(lobby, *game);
+}
 
 void HandleMessage(Lobby &lobby, int slot, const std::string &message)
 {
     User &user = UserIn(lobby, slot);
-    Log("I got this: ", message, "\n");
+    if (Is(message, FROM_CLIENT, CHAT) && !AllowChat(user, message))
+        return;
+    Log("I got this: ", LoggedMessage(message), "\n");
     if (ByteAt(message, 0) != FROM_CLIENT)
     {
-        Log("Unknown message! <", message, ">\n");
+        Log("Unknown message! <", LoggedMessage(message), ">\n");
         return;
     }
     switch (ByteAt(message, 1))
@@ -258,7 +292,7 @@ void HandleMessage(Lobby &lobby, int slot, const std::string &message)
         HandleCreateGame(lobby, user, message);
         break;
     case DAMAGE:
-        HandleDamage(user, message);
+        HandleDamage(lobby, user, message);
         break;
     default:
         break;
@@ -267,15 +301,20 @@ void HandleMessage(Lobby &lobby, int slot, const std::string &message)
 
 void user_run(Lobby &lobby, int slot, std::uint64_t generation, net::SharedSocket connection)
 {
+    UserQueues &queues = UserIn(lobby, slot).queues;
     FrameReader reader;
     for (;;)
     {
-        const ReadResult read = reader.Read(connection->Get(), -1);
+        // Backpressure: the user's next request waits until it has read most of its replies,
+        // so that a quick asker is slowed down rather than cut off.
+        ReadResult read{ReadStatus::Closed, {}};
+        if (queues.WaitForRoom(generation))
+            read = reader.Read(connection->Get(), -1);
         std::lock_guard<std::mutex> hold(lobby.lock);
         if (read.status != ReadStatus::Message || UserIn(lobby, slot).generation != generation)
         {
             Log("While running user we got some crazy response or connection severed!\n\n");
-            lobby.users.DropUser(slot, generation);
+            DropUser(lobby, slot, generation);
             return;
         }
         HandleMessage(lobby, slot, read.message);

@@ -57,6 +57,7 @@ void UserQueues::Open(std::uint64_t newGeneration)
         open = true;
     }
     changed.notify_all();
+    roomMade.notify_all();
 }
 
 void UserQueues::Close()
@@ -67,6 +68,7 @@ void UserQueues::Close()
         open = false;
     }
     changed.notify_all();
+    roomMade.notify_all();
 }
 
 bool UserQueues::QueueText(const std::string &text)
@@ -75,10 +77,29 @@ bool UserQueues::QueueText(const std::string &text)
         std::lock_guard<std::mutex> hold(lock);
         if (textQueue.Size() + text.size() + 1 > static_cast<std::size_t>(MaxTextBacklogBytes))
             return false;
+        if (textQueue.Size() <= static_cast<std::size_t>(TextBacklogReadMark))
+            aboveMarkSince = std::chrono::steady_clock::now();
         textQueue.Append(text);
     }
     changed.notify_all();
     return true;
+}
+
+bool UserQueues::WaitForRoom(std::uint64_t userGeneration)
+{
+    std::unique_lock<std::mutex> hold(lock);
+    auto stopped = [&] { return !open || generation != userGeneration; };
+    roomMade.wait(
+        hold, [&]
+        { return stopped() || textQueue.Size() <= static_cast<std::size_t>(TextBacklogReadMark); });
+    return !stopped();
+}
+
+bool UserQueues::Stalled(std::chrono::steady_clock::time_point now)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return open && textQueue.Size() > static_cast<std::size_t>(TextBacklogReadMark) &&
+           now - aboveMarkSince >= std::chrono::milliseconds(StalledReaderMs);
 }
 
 void UserQueues::RelayDatagram(const Datagram &datagram, std::uint64_t relayedFor)
@@ -135,7 +156,11 @@ bool UserQueues::NextPass(std::uint64_t senderGeneration, Pass &pass)
         return false;
     pass = Pass();
     if (!textQueue.Empty())
+    {
         pass.text = textQueue.TakeFirst();
+        if (textQueue.Size() <= static_cast<std::size_t>(TextBacklogReadMark))
+            roomMade.notify_all();
+    }
     if (udpActive && !datagramQueue.Empty())
     {
         pass.datagram = datagramQueue.TakeFirst();

@@ -12,6 +12,7 @@
 #include <server/Limits.h>
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -118,6 +119,12 @@ public:
 
     // False, queuing nothing, when the text would take the backlog past MaxTextBacklogBytes.
     bool QueueText(const std::string &text);
+    // Blocks while the text backlog of the user of this generation is above TextBacklogReadMark
+    // (the user's own requests wait meanwhile); false once that user has been dropped.
+    bool WaitForRoom(std::uint64_t generation);
+    // The backlog has stayed above TextBacklogReadMark for StalledReaderMs: the reader has
+    // stopped, or cannot keep up with what it is sent.
+    bool Stalled(std::chrono::steady_clock::time_point now);
     // A datagram relayed to the user of this generation (any other gets nothing). It is sent
     // at once, from the calling thread, when the user's datagrams may go and none is waiting or
     // on its way before it; otherwise it is queued for the sender, and past MaxDatagramBacklog
@@ -143,6 +150,9 @@ private:
 
     std::mutex lock;
     std::condition_variable changed;
+    std::condition_variable roomMade;
+    // Since when the text backlog has been above TextBacklogReadMark, if it is.
+    std::chrono::steady_clock::time_point aboveMarkSince;
     std::uint64_t generation = 0;
     bool open = false;
     TextBacklog textQueue;

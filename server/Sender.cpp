@@ -9,10 +9,12 @@
 #include <server/Log.h>
 
 #include <protocol/Frame.h>
+#include <protocol/VisibleText.h>
 
 void user_send(UserQueues &queues, std::uint64_t generation, std::string name,
                net::SharedSocket connection)
 {
+    const std::string logName = protocol::VisibleText(name);
     for (;;)
     {
         // A fresh pass each time, so that no socket is held while the sender waits.
@@ -21,7 +23,7 @@ void user_send(UserQueues &queues, std::uint64_t generation, std::string name,
             return;
         if (pass.text)
         {
-            Log(name, " is sent the following<", *pass.text, ">\n");
+            Log(logName, " is sent the following<", LoggedMessage(*pass.text), ">\n");
             protocol::SendFrame(connection->Get(), *pass.text);
         }
         if (pass.datagram)

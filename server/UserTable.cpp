@@ -5,6 +5,9 @@
 #include <server/Limits.h>
 #include <server/Log.h>
 
+#include <protocol/VisibleText.h>
+
+#include <chrono>
 #include <sstream>
 
 UserTable::UserTable(int capacity, PortPlan plan)
@@ -14,20 +17,22 @@ UserTable::UserTable(int capacity, PortPlan plan)
         users[static_cast<std::size_t>(slot)].id = slot;
 }
 
-int UserTable::AllocateUser()
+int UserTable::AllocateUser(unsigned passOver)
 {
     if (total >= capacity)
         return -1;
     for (int slot = 0; slot < capacity; ++slot)
     {
         User &user = users[static_cast<std::size_t>(slot)];
-        if (user.inUse)
+        if (user.inUse || (passOver & (1u << slot)) != 0)
             continue;
         user.inTransition = true;
         user.inUse = true;
         user.id = slot;
         user.udpPort = plan.UdpPort(slot);
         user.cutOff = false;
+        user.setup = User::Setup::AwaitingEstablish;
+        user.chatRate.Reset(ChatRate::Clock::now());
         ++user.generation;
         user.queues.Open(user.generation);
         return slot;
@@ -75,7 +80,7 @@ int UserTable::PrintUserList() const
     list << "\n___________________\n-    User List    -\n-------------------\n";
     for (const User &user : users)
         if (user.inUse && !user.inTransition)
-            list << "ID: " << user.id << "   Name: " << user.name << "\n";
+            list << "ID: " << user.id << "   Name: " << protocol::VisibleText(user.name) << "\n";
     list << "total = " << total << "\n";
     WriteLogEntry(list.str());
     return total;
@@ -88,11 +93,36 @@ void UserTable::BroadcastToLobby(const std::string &text)
             QueueText(user, text);
 }
 
+int UserTable::CountSetups(User::Setup stage, const std::optional<std::uint32_t> &host) const
+{
+    int count = 0;
+    for (const User &user : users)
+        if (user.inUse && user.setup == stage && (!host || user.peerAddress.host == *host))
+            ++count;
+    return count;
+}
+
+void UserTable::CutOffStalledReaders()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (User &user : users)
+        if (user.inUse && !user.cutOff && user.queues.Stalled(now))
+            CutOff(user);
+}
+
 void QueueText(User &user, const std::string &text)
 {
-    if (user.queues.QueueText(text))
-        return;
+    // A full backlog drops the text: the user goes on reading what it has, or, if it has
+    // stopped, is cut off by CutOffStalledReaders.
+    user.queues.QueueText(text);
+}
+
+void CutOff(User &user)
+{
     user.cutOff = true;
+    // Its sender ends and its message loop stops waiting for room: the loop then ends in the
+    // drop, without reading the requests still buffered for it.
+    user.queues.Close();
     ShutDownIfCutOff(user, user.tcpSocket);
     ShutDownIfCutOff(user, user.listenSocket);
 }

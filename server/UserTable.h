@@ -5,10 +5,12 @@
 // queues, which has its own lock. Every function here expects the caller to hold the lobby lock.
 #pragma once
 
-#include <net/Net.h>
-#include <net/Socket.h>
+#include <server/ChatRate.h>
 #include <server/PortPlan.h>
 #include <server/Queue.h>
+
+#include <net/Net.h>
+#include <net/Socket.h>
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +21,14 @@ struct Game;
 
 struct User
 {
+    // How far the user's handshake has come; bounded per host while it is under way.
+    enum class Setup
+    {
+        AwaitingEstablish,     // its setup connection is being read
+        AwaitingOwnConnection, // told its own port, not yet connected to it
+        Connected,
+    };
+
     enum State
     {
         InLobby,
@@ -48,14 +58,17 @@ struct User
     // Its text backlog overflowed: its connections are shut down, and so is any connection made
     // for it from now on, so that whichever of its threads runs ends in a drop.
     bool cutOff = false;
+    Setup setup = Setup::AwaitingEstablish;
+    ChatRate chatRate;
 };
 
 struct UserTable
 {
     explicit UserTable(int capacity, PortPlan plan = {});
 
-    // The lowest free slot, now allocated and in transition; -1 when none can be had.
-    int AllocateUser();
+    // The lowest free slot, now allocated and in transition; -1 when none can be had. Slots whose
+    // bit is set in passOver are left out (their own port could not be had just now).
+    int AllocateUser(unsigned passOver = 0);
     // Drops the user of this generation: out of its game, its threads told to stop, its sockets
     // shut down, its queued traffic discarded. Does nothing for a free slot or another generation.
     bool DropUser(int slot, std::uint64_t userGeneration);
@@ -63,6 +76,10 @@ struct UserTable
     int PrintUserList() const;
     // Queues the text to every established user in the lobby.
     void BroadcastToLobby(const std::string &text);
+    // Users whose handshake is at this stage, from this host or (host none) from any.
+    int CountSetups(User::Setup stage, const std::optional<std::uint32_t> &host) const;
+    // Cuts off every user whose reading has stalled (UserQueues::Stalled).
+    void CutOffStalledReaders();
 
     int total = 0;
     int capacity;
@@ -70,7 +87,10 @@ struct UserTable
     std::vector<User> users;
 };
 
-// Queues a text for the user; a user whose backlog would overflow is cut off instead.
+// Queues a text for the user; one that finds its backlog full is dropped.
 void QueueText(User &user, const std::string &text);
+// Shuts the user's connections down, and any made for it from now on, and closes its queues, so
+// that whichever of its threads runs ends in a drop.
+void CutOff(User &user);
 // Shuts the connection down now if the user has been cut off in the meantime.
 void ShutDownIfCutOff(const User &user, const net::SharedSocket &connection);

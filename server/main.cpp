@@ -1,5 +1,6 @@
 // The lobby server: opens the setup port, starts the accept thread and prints the user list
-// whenever the number of users has changed. It runs until its process is ended.
+// whenever the number of users has changed; once a second it also cuts off readers that have
+// stopped. It runs until its process is ended.
 #include <net/Net.h>
 #include <net/Socket.h>
 #include <server/CommandLine.h>
@@ -83,7 +84,10 @@ int main(int argc, char **argv)
     Log("Initializing socket connection: ports# <", plan.setupPort, "> connection setup\n");
     const net::SharedSocket setupSocket = StartListener(plan);
     if (!setupSocket)
+    {
+        FlushLog();
         return ExitFailure;
+    }
     Log("done.\n");
 
     // Lives until the process ends: detached threads use it to the last moment.
@@ -91,6 +95,7 @@ int main(int argc, char **argv)
     if (!StartThread([setupSocket] { connection_detect(lobby, setupSocket); }))
     {
         Log("Error: could not start connection_detect thread.\n");
+        FlushLog();
         return ExitFailure;
     }
 
@@ -98,6 +103,10 @@ int main(int argc, char **argv)
     for (;;)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        {
+            std::lock_guard<std::mutex> hold(lobby.lock);
+            lobby.users.CutOffStalledReaders();
+        }
         if (UserCount(lobby) != printed)
         {
             std::lock_guard<std::mutex> hold(lobby.lock);

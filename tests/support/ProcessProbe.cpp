@@ -137,3 +137,30 @@ int Threads(pid_t pid)
 {
     return CountEntries(ProcPath(pid, "task"));
 }
+
+int LowestFreeDescriptor(pid_t pid)
+{
+    DIR *dir = opendir(ProcPath(pid, "fd").c_str());
+    if (dir == nullptr)
+        return -1;
+    std::vector<int> open;
+    while (const dirent *entry = readdir(dir))
+        if (entry->d_name[0] != '.')
+            open.push_back(std::atoi(entry->d_name));
+    closedir(dir);
+    std::sort(open.begin(), open.end());
+    int free = 0;
+    for (const int fd : open)
+        if (fd == free)
+            ++free;
+    return free;
+}
+
+std::vector<pid_t> ChildrenOf(pid_t pid)
+{
+    std::ifstream in(ProcPath(pid, ("task/" + std::to_string(pid) + "/children").c_str()));
+    std::vector<pid_t> children;
+    for (pid_t child; in >> child;)
+        children.push_back(child);
+    return children;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <vector>
 
 // The most recently started child of this process that is still running; -1 when there is none.
 pid_t NewestChild();
@@ -29,3 +30,10 @@ MemoryUse Memory(pid_t pid);
 // Entries of /proc/<pid>/fd and /proc/<pid>/task; -1 when the process cannot be read.
 int OpenDescriptors(pid_t pid);
 int Threads(pid_t pid);
+
+// The lowest descriptor number the process does not have open (the one it would get next);
+// -1 when it cannot be read.
+int LowestFreeDescriptor(pid_t pid);
+
+// The process's children (of its main thread), as /proc lists them.
+std::vector<pid_t> ChildrenOf(pid_t pid);

@@ -9,21 +9,21 @@ using lobby::Connection;
 using lobby::LobbyClient;
 using lobby::SetupPort;
 
-TEST_F(ServerTest, SilentSetupClientIsDroppedAndTheNextIsServed)
+TEST_F(ServerTest, SilentSetupClientIsDroppedWhileTheNextIsServed)
 {
     Connection silent = Open(SetupPort);
     ASSERT_TRUE(server_.WaitForLog("we are waiting for the connection...\n", ReplyMs));
-    ClientOptions patient;
-    patient.timeoutMs = BoundMs;
-    std::unique_ptr<LobbyClient> bob = Connect("bob", patient);
+    // Read beside the silent one: served at once, in the next slot.
+    std::unique_ptr<LobbyClient> bob = Connect("bob");
     ASSERT_TRUE(bob);
-    EXPECT_EQ(bob->Id(), 0);
-    EXPECT_EQ(Next(silent), "<closed>");
+    EXPECT_EQ(bob->Id(), 1);
+    EXPECT_EQ(Occurrences(server_.Log(), "got error on recv call  \n"), 0);
+    EXPECT_EQ(Next(silent, BoundMs), "<closed>");
     EXPECT_TRUE(
         LogShows({"the userID for this user is: 0\n", "we are waiting for the connection...\n",
-                  "got error on recv call  \n", "the user has been dropped\n",
                   "reciving client response hooked up <\x01\x01"
-                  "bob>\n"}));
+                  "bob>\n",
+                  "got error on recv call  \n", "the user has been dropped\n"}));
     ExpectNothingQueued(*bob);
 }
 
@@ -118,7 +118,8 @@ TEST_F(ServerTest, ReaderThatNeverReadsIsDroppedAtTheTextBacklog)
             break;
         }
     }
-    ASSERT_TRUE(server_.WaitForLog("the user has been dropped\n", ReplyMs));
+    // Cut off once its backlog has stayed high for a while.
+    ASSERT_TRUE(server_.WaitForLog("the user has been dropped\n", BoundMs));
     // Its message loop has been woken by the shut-down. (Reading up to the close could take
     // minutes: a window this small reopens only through the sender's zero-window probes.)
     EXPECT_TRUE(server_.WaitForLog(ConnectionLost, ReplyMs));

@@ -109,20 +109,24 @@ TEST_F(ServerTest, OwnPortRefusesAnotherHostAndWaitsForTheClient)
     ExpectNothingQueued(alice);
 }
 
-TEST_F(ServerTest, OwnPortThatCannotBeBoundIsNeverAnnounced)
+TEST_F(ServerTest, OwnPortThatCannotBeBoundIsPassedOver)
 {
     {
         PortHolder taken(PortHolder::Kind::Tcp, TcpPortBase);
         ASSERT_TRUE(taken.Holds());
-        Connection setup = Open(SetupPort);
-        ASSERT_TRUE(setup.Send(EncodeEstablishConnection("alice")));
-        EXPECT_EQ(Next(setup), "<closed>");
-        EXPECT_TRUE(LogShows({"now receiving connection extablish <\x01\x01"
-                              "alice>\n",
+        std::unique_ptr<LobbyClient> alice = Connect("alice");
+        ASSERT_TRUE(alice);
+        EXPECT_EQ(alice->Id(), 1);
+        EXPECT_TRUE(LogShows({"the userID for this user is: 0\n",
                               "Error:  Unable to bind socket to individual user! <0>\n",
-                              "the user has been dropped\n"}));
-        EXPECT_EQ(Occurrences(server_.Log(), "sending the poor sucker this"), 0);
+                              "the user has been dropped\n", "the userID for this user is: 1\n",
+                              "sending the poor sucker this <\x02\x03"
+                              "55581>\n"}));
+        EXPECT_EQ(Occurrences(server_.Log(), "sending the poor sucker this <\x02\x03"
+                                             "55570>"),
+                  0);
     }
+    // Tried again for the next client, now that the port is free.
     std::unique_ptr<LobbyClient> bob = Connect("bob");
     ASSERT_TRUE(bob);
     EXPECT_EQ(bob->Id(), 0);

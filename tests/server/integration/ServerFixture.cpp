@@ -2,6 +2,7 @@
 #include "ServerFixture.h"
 
 #include <ShowRead.h>
+#include <protocol/VisibleText.h>
 
 #include <cstdio>
 
@@ -56,8 +57,9 @@ std::unique_ptr<LobbyClient> ServerTest::Connect(const std::string &name,
         ADD_FAILURE() << name << " cannot connect: " << client->Error();
         return nullptr;
     }
-    const std::string connected =
-        "All done connecting user " + std::to_string(client->Id()) + name + "\n";
+    // The log shows the name with its controls made visible.
+    const std::string connected = "All done connecting user " + std::to_string(client->Id()) +
+                                  protocol::VisibleText(name) + "\n";
     if (!server_.WaitForLog(connected, ReplyMs, Occurrences(log, connected) + 1))
     {
         ADD_FAILURE() << "the server did not log " << connected;

@@ -19,9 +19,10 @@ constexpr int Rounds = 60;
 constexpr int RequestsPerRound = 16;
 constexpr int DatagramsPerRound = 40;
 constexpr int RoundMs = 10000; // generous: the server may run under a sanitizer
-// Far above the text backlog bound and what a sanitizer adds; a backlog without a bound would
-// have grown by some 4 MB, with a heap node per text.
-constexpr long MostGrowthKiB = 32 * 1024;
+// Far above the text backlog bound, the log's buffers and what a sanitizer adds (its
+// quarantine keeps freed memory, and every logged text is copied once more to be escaped); a
+// backlog without a bound would have grown by some 4 MB, with a heap node per text.
+constexpr long MostGrowthKiB = 64 * 1024;
 } // namespace
 
 class SlowReaderTest : public ServerTest
@@ -82,7 +83,7 @@ TEST_F(SlowReaderTest, OthersPlayOnAndMemoryStaysBounded)
         ASSERT_TRUE(PlayRound(*a, *b, round));
         peakKiB = std::max(peakKiB, Memory(pid).residentKiB);
     }
-    EXPECT_TRUE(server_.WaitForLog("the user has been dropped\n", ReplyMs))
+    EXPECT_TRUE(server_.WaitForLog("the user has been dropped\n", BoundMs))
         << "the sleeper was never cut off";
     EXPECT_TRUE(PlayRound(*a, *b, Rounds + 1));
     if (pid > 0 && startKiB > 0)
