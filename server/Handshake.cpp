@@ -21,9 +21,13 @@
 
 namespace
 {
-void Drop(Lobby &lobby, int slot, std::uint64_t generation)
+// The failure's entry and the drop under one hold of the lobby lock: a client that has seen the
+// entry finds the slot free again, though other handshakes run beside this one.
+template <typename... Parts>
+void LogAndDrop(Lobby &lobby, int slot, std::uint64_t generation, const Parts &...entry)
 {
     std::lock_guard<std::mutex> hold(lobby.lock);
+    Log(entry...);
     lobby.users.DropUser(slot, generation);
 }
 
@@ -58,8 +62,7 @@ void EstablishUser(Lobby &lobby, int slot, std::uint64_t generation,
     const protocol::ReadResult read = reader.Read(connection->Get(), EstablishTimeoutMs);
     if (read.status != protocol::ReadStatus::Message)
     {
-        Log("got error on recv call  \n");
-        Drop(lobby, slot, generation);
+        LogAndDrop(lobby, slot, generation, "got error on recv call  \n");
         return;
     }
     const std::string &message = read.message;
@@ -67,8 +70,8 @@ void EstablishUser(Lobby &lobby, int slot, std::uint64_t generation,
     Log("reciving client response hooked up <", logged, ">\n");
     if (!protocol::Is(message, protocol::FROM_CLIENT, protocol::ESTABLISH_CONNECTION))
     {
-        Log("Wrong Message! Expected 'Establish Connection' got <", logged, ">\n");
-        Drop(lobby, slot, generation);
+        LogAndDrop(lobby, slot, generation, "Wrong Message! Expected 'Establish Connection' got <",
+                   logged, ">\n");
         return;
     }
     Log("now receiving connection extablish <", logged, ">\n");
@@ -236,8 +239,8 @@ void user_reconnect(Lobby &lobby, int slot, std::uint64_t generation)
     const net::SharedSocket connection = AcceptOwnConnection(listener, handshake.setupPeer, peer);
     if (!connection)
     {
-        Log("Error:  Unable to accept users connection! <", handshake.id, ">\n");
-        Drop(lobby, slot, generation);
+        LogAndDrop(lobby, slot, generation, "Error:  Unable to accept users connection! <",
+                   handshake.id, ">\n");
         return;
     }
     Log("All done connecting user ", handshake.id, protocol::VisibleText(handshake.name), "\n");
