@@ -16,7 +16,9 @@
 
 #include <net/Deadline.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <thread>
 
 namespace
@@ -136,10 +138,78 @@ int AllocateListeningUser(UserTable &users, const net::SharedSocket &connection,
 }
 } // namespace
 
+namespace
+{
+// A setup connection that came while its host was at one of the bounds: it waits, unread and
+// without a slot, for its turn (a quick run of clients from one host is delayed, not refused),
+// until its time limit.
+struct WaitingSetup
+{
+    net::SharedSocket connection;
+    net::Address peer;
+    net::Deadline deadline{EstablishTimeoutMs};
+};
+
+// Allocates a slot for the connection and starts reading its establish message; a connection
+// that gets no slot closes with nothing sent. The caller holds the lobby lock.
+void StartHandshake(Lobby &lobby, const net::SharedSocket &connection, const net::Address &peer)
+{
+    const int slot = AllocateListeningUser(lobby.users, connection, peer);
+    if (slot < 0)
+        return;
+    const std::uint64_t generation = lobby.users.users[static_cast<std::size_t>(slot)].generation;
+    if (!StartThread([&lobby, slot, generation, connection]
+                     { EstablishUser(lobby, slot, generation, connection); }))
+        lobby.users.DropUser(slot, generation);
+}
+
+// Starts the waiting connections whose host is under the bounds again, oldest first, and closes
+// those whose time is up.
+void StartWaiting(Lobby &lobby, std::deque<WaitingSetup> &waiting)
+{
+    std::lock_guard<std::mutex> hold(lobby.lock);
+    for (auto it = waiting.begin(); it != waiting.end();)
+    {
+        if (it->deadline.LeftMs() == 0)
+            Log("too many connections being set up from ", net::HostText(it->peer), ": closed\n");
+        else if (MayStartHandshake(lobby.users, it->peer.host))
+            StartHandshake(lobby, it->connection, it->peer);
+        else
+        {
+            ++it;
+            continue;
+        }
+        it = waiting.erase(it);
+    }
+}
+
+// A new setup connection waits its turn, unless its host, or everyone, has too many waiting.
+void AddWaiting(std::deque<WaitingSetup> &waiting, const net::SharedSocket &connection,
+                const net::Address &peer)
+{
+    const auto sameHost = [&](const WaitingSetup &w) { return w.peer.host == peer.host; };
+    if (waiting.size() >= static_cast<std::size_t>(MaxWaitingSetups) ||
+        std::count_if(waiting.begin(), waiting.end(), sameHost) >= MaxWaitingSetupsPerHost)
+    {
+        Log("too many connections being set up from ", net::HostText(peer), ": closed\n");
+        return; // the connection closes here, with nothing sent
+    }
+    waiting.push_back({connection, peer});
+}
+} // namespace
+
 void connection_detect(Lobby &lobby, net::SharedSocket setupSocket)
 {
+    std::deque<WaitingSetup> waiting;
     for (;;)
     {
+        // While connections wait, their turn is looked for now and then; otherwise the accept
+        // waits for ever.
+        if (!waiting.empty() && !net::WaitReadable(setupSocket->Get(), WaitingPollMs))
+        {
+            StartWaiting(lobby, waiting);
+            continue;
+        }
         net::Address peer;
         net::SharedSocket connection = net::Share(net::Accept(setupSocket->Get(), &peer, -1));
         if (!connection)
@@ -150,20 +220,8 @@ void connection_detect(Lobby &lobby, net::SharedSocket setupSocket)
             continue;
         }
         Log("detected connection..\n");
-        std::lock_guard<std::mutex> hold(lobby.lock);
-        if (!MayStartHandshake(lobby.users, peer.host))
-        {
-            Log("too many connections being set up from ", net::HostText(peer), ": closed\n");
-            continue; // the connection closes here, with nothing sent
-        }
-        const int slot = AllocateListeningUser(lobby.users, connection, peer);
-        if (slot < 0)
-            continue;
-        const std::uint64_t generation =
-            lobby.users.users[static_cast<std::size_t>(slot)].generation;
-        if (!StartThread([&lobby, slot, generation, connection]
-                         { EstablishUser(lobby, slot, generation, connection); }))
-            lobby.users.DropUser(slot, generation);
+        AddWaiting(waiting, connection, peer);
+        StartWaiting(lobby, waiting);
     }
 }
 

@@ -31,13 +31,18 @@ constexpr int MaxTextBacklogBytes = 262144;
 // Datagrams waiting for one user; past this the oldest waiting one is discarded.
 constexpr int MaxDatagramBacklog = 1024;
 
-// Setup connections whose establish message is still awaited, in all and from one host; a
-// connection past either bound is closed at once. Each holds a slot until its message or its
-// time-out, so one host could otherwise hold the whole table.
+// Setup connections whose establish message is being read, in all and from one host. Each holds
+// a slot until its message or its time-out, so one host could otherwise hold the whole table.
 constexpr int MaxPendingSetups = 8;
 constexpr int MaxPendingSetupsPerHost = 4;
 // Users from one host that have been told their own port and have not connected to it yet.
 constexpr int MaxReconnectingPerHost = 4;
+// Setup connections past those bounds wait, unread, for their turn (for EstablishTimeoutMs at
+// most), looked for every WaitingPollMs; past these, in all or from one host, one is closed at
+// once.
+constexpr int MaxWaitingSetups = 32;
+constexpr int MaxWaitingSetupsPerHost = 8;
+constexpr int WaitingPollMs = 50;
 // After a failed accept on the setup port (out of descriptors, say) the next one waits this long.
 constexpr int AcceptRetryMs = 100;
 
