@@ -5,6 +5,7 @@
 #include "ProcessProbe.h"
 #include "ServerFixture.h"
 
+#include <cstdlib>
 #include <string>
 
 using lobby::ClientOptions;
@@ -19,15 +20,22 @@ constexpr int Rounds = 60;
 constexpr int RequestsPerRound = 16;
 constexpr int DatagramsPerRound = 40;
 constexpr int RoundMs = 10000; // generous: the server may run under a sanitizer
-// Far above the text backlog bound, the log's buffers and what a sanitizer adds (its
-// quarantine keeps freed memory, and every logged text is copied once more to be escaped); a
-// backlog without a bound would have grown by some 4 MB, with a heap node per text.
-constexpr long MostGrowthKiB = 64 * 1024;
+// Far above the text backlog bound, the log's buffers and what a sanitizer adds; a backlog
+// without a bound would have grown by some 4 MB, with a heap node per text.
+constexpr long MostGrowthKiB = 32 * 1024;
 } // namespace
 
 class SlowReaderTest : public ServerTest
 {
 protected:
+    // AddressSanitizer keeps freed memory in a quarantine of up to 256 MB, which would count as
+    // the server's growth here; a small one keeps the figure the server's own.
+    void SetUp() override
+    {
+        setenv("ASAN_OPTIONS", "quarantine_size_mb=8", 0);
+        ServerTest::SetUp();
+    }
+
     // A chat from a to the game and a run of datagrams from a, all seen by a and b.
     ::testing::AssertionResult PlayRound(LobbyClient &a, LobbyClient &b, unsigned round)
     {
