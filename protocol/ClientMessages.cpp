@@ -65,4 +65,25 @@ std::string EncodeDamage(int targetId, int amount)
     return WithoutTrailingZeros(
         Request(DAMAGE, std::string{RawByte(targetId + 1), RawByte(amount)}));
 }
+
+int DecodeGameSlot(std::string_view message)
+{
+    return ByteAt(message, 2);
+}
+
+std::optional<CreateGameRequest> DecodeCreateGame(std::string_view message)
+{
+    if (message.size() <= 3)
+        return std::nullopt;
+    const std::size_t lineFeed = message.find('\n', 3);
+    if (lineFeed == std::string_view::npos)
+        return std::nullopt;
+    return CreateGameRequest{ByteAt(message, 2) + 1, std::string(message.substr(3, lineFeed - 3)),
+                             std::string(message.substr(lineFeed + 1))};
+}
+
+DamageReport DecodeDamage(std::string_view message)
+{
+    return DamageReport{ByteAt(message, 2) - 1, ByteAt(message, 3)};
+}
 } // namespace protocol

@@ -5,6 +5,7 @@
 #include <server/Limits.h>
 #include <server/LobbySteps.h>
 #include <server/Log.h>
+#include <server/LoggedMessage.h>
 #include <server/Protocol.h>
 #include <server/Sender.h>
 #include <server/Thread.h>

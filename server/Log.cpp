@@ -5,9 +5,6 @@
 #include <server/Limits.h>
 #include <server/Thread.h>
 
-#include <protocol/Message.h>
-#include <protocol/VisibleText.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -122,30 +119,6 @@ LogWriter &Writer()
     }();
     return *writer;
 }
-
-bool IsKnownType(int type)
-{
-    using namespace protocol;
-    switch (type)
-    {
-    case ESTABLISH_CONNECTION:
-    case RECONNECT_PORT:
-    case USER_LIST:
-    case GAME_LIST:
-    case JOIN_GAME:
-    case READY:
-    case LEAVE_GAME:
-    case CHAT:
-    case QUIT:
-    case CREATE_GAME:
-    case GAME_START:
-    case PLAYER_INFO:
-    case DAMAGE:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 void WriteLogEntry(const std::string &entry)
@@ -161,29 +134,4 @@ void FlushLog()
 void SetLogSink(LogSink sink)
 {
     Writer().SetSink(sink);
-}
-
-namespace
-{
-// How many bytes at the start of a message are the protocol's own and shown as they are: a known
-// header, and after it a game slot or a target id within the range no escape sequence or line
-// feed can come from (1 to 9; slot 0 is the terminator).
-std::size_t ProtocolBytes(const std::string &message)
-{
-    using namespace protocol;
-    const int category = ByteAt(message, 0);
-    if (message.size() < 2 || (category != FROM_CLIENT && category != FROM_SERVER) ||
-        !IsKnownType(ByteAt(message, 1)))
-        return 0;
-    const int type = ByteAt(message, 1);
-    const int field = ByteAt(message, 2);
-    const bool numbered = type == JOIN_GAME || type == LEAVE_GAME || type == DAMAGE;
-    return numbered && field >= 1 && field <= 9 ? 3 : 2;
-}
-} // namespace
-
-std::string LoggedMessage(const std::string &message)
-{
-    const std::size_t kept = ProtocolBytes(message);
-    return message.substr(0, kept) + protocol::VisibleText(std::string_view(message).substr(kept));
 }

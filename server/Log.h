@@ -1,8 +1,8 @@
 // The server's log: standard output, one entry at a time. Each entry is formatted completely and
 // handed whole to the log's writer thread, so entries from different threads never mix and no
 // thread of the lobby ever waits for standard output. Numbers are written in decimal. Text that
-// came from the network goes through LoggedMessage or VisibleText first, so that nothing a
-// client sends can act on the operator's terminal.
+// came from the network goes through LoggedMessage (LoggedMessage.h) or VisibleText first, so that
+// nothing a client sends can act on the operator's terminal.
 #pragma once
 
 #include <sstream>
@@ -25,8 +25,3 @@ template <typename... Parts> void Log(const Parts &...parts)
     (entry << ... << parts);
     WriteLogEntry(entry.str());
 }
-
-// A whole message as the log shows it: the protocol's own bytes at its start (a known category
-// and type, a game slot or target id in range) as they are, everything else visible (controls in
-// caret notation).
-std::string LoggedMessage(const std::string &message);

@@ -4,9 +4,11 @@
 
 #include <server/Limits.h>
 #include <server/Log.h>
+#include <server/LoggedMessage.h>
 #include <server/Sender.h>
 #include <server/Thread.h>
 
+#include <protocol/ClientMessages.h>
 #include <protocol/Frame.h>
 #include <protocol/Message.h>
 #include <protocol/ServerMessages.h>
@@ -65,7 +67,7 @@ void HandleGameList(Lobby &lobby, User &user)
 void HandleJoinGame(Lobby &lobby, User &user, const std::string &message)
 {
     Log("Client wants to join a game: <", LoggedMessage(message), "> ....");
-    const int g = ByteAt(message, 2);
+    const int g = DecodeGameSlot(message);
     Game *game = user.game == nullptr ? ActiveGame(lobby, g) : nullptr;
     if (game == nullptr || game->AddUser(user) < 0)
     {
@@ -155,7 +157,7 @@ void HandleReady(Lobby &lobby, User &user, const std::string &message)
 void HandleLeaveGame(Lobby &lobby, User &user, const std::string &message)
 {
     Log("User #", user.id, " quits game!\n");
-    const int g = ByteAt(message, 2);
+    const int g = DecodeGameSlot(message);
     if (g < 0 || g >= lobby.games.capacity)
         return;
     Game &game = lobby.games.games[static_cast<std::size_t>(g)];
@@ -189,23 +191,6 @@ void HandleQuit(Lobby &lobby, User &user)
     DropUser(lobby, user.id, user.generation);
 }
 
-// Name and map of a CREATE_GAME message: from byte 3 to the first line feed, then to the end.
-struct GameNames
-{
-    std::string name;
-    std::string mapName;
-};
-
-std::optional<GameNames> ParseGameNames(const std::string &message)
-{
-    if (message.size() <= 3)
-        return std::nullopt;
-    const std::size_t lineFeed = message.find('\n', 3);
-    if (lineFeed == std::string::npos)
-        return std::nullopt;
-    return GameNames{message.substr(3, lineFeed - 3), message.substr(lineFeed + 1)};
-}
-
 bool FitsName(const std::string &name)
 {
     return name.size() <= MaxGameNameLength;
@@ -215,14 +200,13 @@ void HandleCreateGame(Lobby &lobby, User &user, const std::string &message)
 {
     Log("the buffer sent us: ", LoggedMessage(message), "\n");
     int slot = -1;
-    if (const std::optional<GameNames> names = ParseGameNames(message))
+    if (const std::optional<CreateGameRequest> request = DecodeCreateGame(message))
     {
-        Log("here is name val: ", VisibleText(names->name), "\n");
-        Log("here is mapname val: ", VisibleText(names->mapName), "\n");
-        const int capacity = ByteAt(message, 2) + 1;
-        if (user.game == nullptr && capacity > 0 && FitsName(names->name) &&
-            FitsName(names->mapName))
-            slot = lobby.games.CreateGame(capacity, names->name, names->mapName);
+        Log("here is name val: ", VisibleText(request->name), "\n");
+        Log("here is mapname val: ", VisibleText(request->mapName), "\n");
+        if (user.game == nullptr && request->capacity > 0 && FitsName(request->name) &&
+            FitsName(request->mapName))
+            slot = lobby.games.CreateGame(request->capacity, request->name, request->mapName);
         if (slot >= 0)
             lobby.games.games[static_cast<std::size_t>(slot)].AddUser(user);
     }
@@ -234,7 +218,8 @@ void HandleDamage(Lobby &lobby, User &user, const std::string &message)
     if (user.game == nullptr || !user.game->active)
         return;
     Game &game = *user.game;
-    game.ApplyDamage(ByteAt(message, 2) - 1, ByteAt(message, 3));
+    const DamageReport report = DecodeDamage(message);
+    game.ApplyDamage(report.targetId, report.amount);
     // The target may have been taken out of the game, leaving only ready players.
     StartIfAllReady(lobby, game);
 }

@@ -7,6 +7,7 @@
 #include <server/Limits.h>
 #include <server/LobbySteps.h>
 #include <server/Log.h>
+#include <server/LoggedMessage.h>
 
 #include <protocol/Frame.h>
 #include <protocol/VisibleText.h>

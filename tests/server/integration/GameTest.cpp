@@ -39,8 +39,10 @@ TEST_F(ServerTest, CreateJoinReadyStartAndLeave)
         EXPECT_EQ(info.udpPort, 5568);
     }
     EXPECT_TRUE(LogShows(
-        {"the buffer sent us: \x01\x0f^Aduel^Jarena\n", "here is name val: duel\n",
-         "here is mapname val: arena\n", "just initialized a new game with name: duel\n",
+        {"the buffer sent us: \x01\x0f\x01"
+         "duel\narena\n",
+         "here is name val: duel\n", "here is mapname val: arena\n",
+         "just initialized a new game with name: duel\n",
          "we got here .. this is in AddUser()0 2\n", "we got here .. this is in AddUser()\n",
          "A user has joined the game .. this is in AddUser()\n", "creating game: 0\n",
          "Client wants to join a game: <\x01\x06> ....", "we got here .. this is in AddUser()1 2\n",
@@ -48,6 +50,9 @@ TEST_F(ServerTest, CreateJoinReadyStartAndLeave)
          "we got here .. this is in AddUser()2 2\n", "the user was refused for game 0\n",
          "sitting on UDP port: 5567 now for user: alice\n",
          "sitting on UDP port: 5568 now for user: bob\n"}));
+    // Written by the sender, so in no fixed order with the lines above.
+    EXPECT_TRUE(LogShows({"bob is sent the following<\x02\x11"
+                          "0alice\na-text\n5567>\n"}));
 
     ASSERT_TRUE(bob->LeaveGame(0));
     ExpectNothingQueued(*bob);
