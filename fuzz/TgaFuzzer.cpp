@@ -1,7 +1,7 @@
 // Fuzzes the TGA readers from memory. Each input with a type-2 or type-10 signature is read
 // three times by the reader its type byte names: from a memory file, which can tell how much
 // follows; from a stream that cannot seek, for which the readers grow their buffer with the
-// data; and from a file in memory with a descriptor, which the readers map. All must agree on
+// data; and from a file in memory with a descriptor, as a file on disk is read. All must agree on
 // the result, the message boxes and the pixels; every pixel byte is read, so a short buffer
 // shows.
 #include <Engine/assets/Texture.h>

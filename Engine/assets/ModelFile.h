@@ -3,7 +3,7 @@
 
 #include <Engine/platform/File.h>
 
-// Reads filename whole (mapped where the system can) and hands its bytes to
+// Reads filename whole in one go and hands its bytes to
 // model.parseModelData; the textures are loaded only once the whole file has been accepted, so
 // a refused file loads none.
 template <typename ParsedModel> bool LoadModelFile(ParsedModel &model, const char *filename)

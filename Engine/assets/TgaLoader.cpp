@@ -5,13 +5,13 @@
 // is checked against what the rest of the file could hold at best, so a short or hostile file is
 // refused with the message that reading it would end in and never costs more memory than it
 // holds. Streams that cannot tell their length (pipes) get a buffer that grows with the data.
-// Files that can be mapped are decoded straight from the page cache into the image; other
-// streams are read in blocks.
+// Uncompressed pixels are read straight into the image and turned in place; a compressed file
+// whose length is known is read in one go and decoded from memory, other streams in blocks.
 #include <Engine/assets/ChannelSwap.h>
 #include <Engine/assets/Texture.h>
 #include <Engine/platform/File.h>
 #include <Engine/platform/GL.h>
-#include <Engine/platform/MappedMemory.h>
+#include <Engine/platform/LargeBuffer.h>
 #include <Engine/platform/ShowMessageBox.h>
 
 #include <algorithm>
@@ -145,7 +145,7 @@ private:
     unsigned char *block;
 };
 
-// The packet stream of a mapped file: every byte is there already.
+// The packet stream of a file read whole: every byte is there already.
 class MemoryReader
 {
 public:
@@ -278,10 +278,13 @@ const char *DecodeCompressed(FILE *file, const ImageInfo &info, PixelBuffer &buf
     // At worst every pixel is a packet of its own, and the last packet overflows the image.
     const uint64_t mostBytes =
         info.pixelCount * (1 + info.bytesPerPixel) + 1 + MaxPacketPixels * info.bytesPerPixel;
-    const uint64_t mapped = std::min(left, mostBytes);
-    const FileView view(file, known && mapped <= SIZE_MAX ? size_t(mapped) : 0);
-    if (view.Data())
-        return Decode(MemoryReader(view.Data(), size_t(mapped)), out, info);
+    const uint64_t wanted = std::min(left, mostBytes);
+    if (known && wanted <= SIZE_MAX)
+    {
+        const StreamBytes bytes(file, size_t(wanted));
+        if (bytes.Data())
+            return Decode(MemoryReader(bytes.Data(), bytes.Size()), out, info);
+    }
     unsigned char block[PacketBlock];
     return Decode(BlockReader(file, known, block), out, info);
 }
@@ -296,17 +299,6 @@ const char *ReadUncompressed(FILE *file, const ImageInfo &info, PixelBuffer &buf
         return AllocationFailed;
     const size_t size = size_t(info.imageSize);
     const unsigned bpp = info.bytesPerPixel;
-    const FileView view(file, known ? size : 0);
-    if (view.Data())
-    {
-        if (!buffer.Reserve(size))
-            return AllocationFailed;
-        if (bpp == 3)
-            CopySwapped<3>(buffer.Data(), view.Data(), size / 3);
-        else
-            CopySwapped<4>(buffer.Data(), view.Data(), size / 4);
-        return nullptr;
-    }
     // Read in blocks and turn each block's pixels while it is still in the cache.
     for (size_t filled = 0, turned = 0; filled < size;)
     {

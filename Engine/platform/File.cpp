@@ -1,8 +1,8 @@
 #include <Engine/platform/File.h>
 
-#include <Engine/platform/MappedMemory.h>
+#include <Engine/platform/LargeBuffer.h>
 
-#include <new>
+#include <cstdlib>
 
 #if defined(_WIN32)
 std::FILE *OpenFile(const char *path, const char *mode)
@@ -10,7 +10,6 @@ std::FILE *OpenFile(const char *path, const char *mode)
     return std::fopen(path, mode);
 }
 #else
-#include <cstdlib>
 #include <cstring>
 
 // Plain C buffers: standard-library templates instantiated here would be exported with
@@ -37,7 +36,26 @@ namespace
 // No model comes near this. A larger size is refused before anything is allocated for it; it
 // is also what a directory opened as a file reports for its size on some systems.
 constexpr long LargestFile = 1L << 30;
+
+// One fread of a large block goes straight from the file into the buffer. The buffer is never
+// null for 0 bytes, so an empty file reads as empty rather than as unreadable.
+unsigned char *ReadNext(std::FILE *file, std::size_t length, std::size_t &got)
+{
+    auto *bytes = static_cast<unsigned char *>(AllocateForWriting(length > 0 ? length : 1));
+    got = bytes ? std::fread(bytes, 1, length, file) : 0;
+    return bytes;
+}
 } // namespace
+
+StreamBytes::StreamBytes(std::FILE *file, std::size_t length)
+{
+    bytes = ReadNext(file, length, size);
+}
+
+StreamBytes::~StreamBytes()
+{
+    std::free(bytes);
+}
 
 WholeFile::WholeFile(const char *path)
 {
@@ -49,20 +67,18 @@ WholeFile::WholeFile(const char *path)
         length = std::ftell(file);
     if (length >= 0 && length <= LargestFile && std::fseek(file, 0, SEEK_SET) == 0)
     {
-        // The mapping outlives the stream.
-        view = new (std::nothrow) FileView(file, std::size_t(length));
-        if (view && view->Data())
-            data = view->Data();
-        else if ((bytes = new (std::nothrow) unsigned char[std::size_t(length)]) != nullptr &&
-                 std::fread(bytes, 1, std::size_t(length), file) == std::size_t(length))
-            data = bytes;
+        bytes = ReadNext(file, std::size_t(length), size);
+        if (size != std::size_t(length))
+        {
+            std::free(bytes);
+            bytes = nullptr;
+            size = 0;
+        }
     }
     std::fclose(file);
-    size = data ? std::size_t(length) : 0;
 }
 
 WholeFile::~WholeFile()
 {
-    delete view;
-    delete[] bytes;
+    std::free(bytes);
 }

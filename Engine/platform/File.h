@@ -4,16 +4,35 @@
 #include <cstddef>
 #include <cstdio>
 
-class FileView;
-
 // fopen, except that outside Windows a path that cannot be opened as given is tried once more
 // with its backslashes read as directory separators: model files made on Windows name their
 // textures with backslashes (and the model loader joins relative ones with a backslash).
 std::FILE *OpenFile(const char *path, const char *mode);
 
-// The bytes of a whole file, mapped where the system can (MappedMemory.h), otherwise read in
-// one go. Data() is null when the file cannot be opened or read, or is larger than any file the
-// engine reads.
+// Files are read, never mapped: a file that another process cuts short while it is loaded
+// then gives a short read, which the loaders refuse, where a mapping would end the program.
+
+// Up to length bytes of an open stream from where it stands, read with one call into a buffer
+// of their own: fewer when the stream ends first, as a file cut short after it was measured
+// does. Data() is null only when memory runs out.
+class StreamBytes
+{
+public:
+    StreamBytes(std::FILE *file, std::size_t length);
+    ~StreamBytes();
+    StreamBytes(const StreamBytes &) = delete;
+    StreamBytes &operator=(const StreamBytes &) = delete;
+
+    const unsigned char *Data() const { return bytes; }
+    std::size_t Size() const { return size; }
+
+private:
+    unsigned char *bytes = nullptr;
+    std::size_t size = 0;
+};
+
+// The bytes of a whole file, read in one go. Data() is null when the file cannot be opened or
+// read whole, or is larger than any file the engine reads.
 class WholeFile
 {
 public:
@@ -22,12 +41,10 @@ public:
     WholeFile(const WholeFile &) = delete;
     WholeFile &operator=(const WholeFile &) = delete;
 
-    const unsigned char *Data() const { return data; }
+    const unsigned char *Data() const { return bytes; }
     std::size_t Size() const { return size; }
 
 private:
-    FileView *view = nullptr;
-    unsigned char *bytes = nullptr; // when read rather than mapped
-    const unsigned char *data = nullptr;
+    unsigned char *bytes = nullptr;
     std::size_t size = 0;
 };

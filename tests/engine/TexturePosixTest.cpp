@@ -1,6 +1,6 @@
-// The TGA readers where the host system matters: streams that cannot seek (a pipe) or have no
-// descriptor to map (memory), the heap
-// in use while a hostile file is being refused (glibc's count), and files written by
+// The TGA readers where the host system matters: streams that cannot seek (a pipe), have no
+// descriptor (memory) or end before the length they told (a file cut short while it is read),
+// the heap in use while a hostile file is being refused (glibc's count), and files written by
 // ImageMagick. Built on POSIX systems only.
 #include "ImageMagick.h"
 #include "TgaFiles.h"
@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,27 +82,71 @@ Outcome LoadFromPipe(const Bytes &bytes, bool keepOpen)
     return outcome;
 }
 
-// Hands everything after the 12-byte header to the reader that the type byte names, from memory:
-// a stream that can tell its length but has no descriptor, so it is read rather than mapped.
-Outcome LoadFromMemory(const Bytes &bytes)
+// Skips the 12-byte header of bytes in stream and hands the rest to the reader that the type
+// byte names; closes the stream.
+Outcome LoadAfterHeader(FILE *stream, const Bytes &bytes, const char *kind)
 {
-    Bytes copy = bytes;
-    FILE *stream = fmemopen(copy.data(), copy.size(), "rb");
     unsigned char header[12];
     EXPECT_EQ(std::fread(header, 1, sizeof header, stream), sizeof header);
     Outcome outcome{false, {}, FreshTexture()};
     BoxCapture capture;
-    char name[] = "memory";
-    outcome.loaded = bytes[2] == 2 ? LoadUncompressedTGA(&outcome.texture, name, stream)
-                                   : LoadCompressedTGA(&outcome.texture, name, stream);
+    std::string name = kind;
+    outcome.loaded = bytes[2] == 2 ? LoadUncompressedTGA(&outcome.texture, &name[0], stream)
+                                   : LoadCompressedTGA(&outcome.texture, &name[0], stream);
     outcome.boxes = capture.Boxes();
     return outcome;
+}
+
+// From memory: a stream that can tell its length but has no descriptor.
+Outcome LoadFromMemory(const Bytes &bytes)
+{
+    Bytes copy = bytes;
+    return LoadAfterHeader(fmemopen(copy.data(), copy.size(), "rb"), bytes, "memory");
+}
+
+// A file that another process cuts short after the reader measured it: the stream tells a
+// length beyond its last byte, and reading ends at the last byte.
+struct CutFile
+{
+    const Bytes &bytes;
+    size_t told;
+    size_t at = 0;
+};
+
+ssize_t ReadCut(void *cookie, char *buffer, size_t size)
+{
+    CutFile &file = *static_cast<CutFile *>(cookie);
+    const size_t n = file.at < file.bytes.size() ? std::min(size, file.bytes.size() - file.at) : 0;
+    std::copy_n(file.bytes.begin() + std::ptrdiff_t(file.at), n, buffer);
+    file.at += n;
+    return ssize_t(n);
+}
+
+int SeekCut(void *cookie, off64_t *offset, int whence)
+{
+    CutFile &file = *static_cast<CutFile *>(cookie);
+    const off64_t from = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? off64_t(file.at)
+                                              : off64_t(file.told);
+    if (from + *offset < 0)
+        return -1;
+    file.at = size_t(from + *offset);
+    *offset = off64_t(file.at);
+    return 0;
+}
+
+Outcome LoadCutShort(const Bytes &bytes)
+{
+    CutFile file{bytes, bytes.size() + 64};
+    return LoadAfterHeader(fopencookie(&file, "rb", {ReadCut, nullptr, SeekCut, nullptr}), bytes,
+                           "cut short");
 }
 
 // The streams a file name never gives the readers, each read its own way.
 const std::pair<const char *, std::function<Outcome(const Bytes &, bool complete)>> Streams[] = {
     {"pipe", [](const Bytes &bytes, bool complete) { return LoadFromPipe(bytes, complete); }},
     {"memory", [](const Bytes &bytes, bool) { return LoadFromMemory(bytes); }},
+    {"cut short", [](const Bytes &bytes, bool) { return LoadCutShort(bytes); }},
 };
 
 TEST(TgaReadersOnStreams, RefuseLikeFiles)
