@@ -1,6 +1,8 @@
 // Filling the queues: chats that stop the senders, datagrams, then refusals to the bound.
 #include "QueueFiller.h"
 
+#include "ChatPacer.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -18,10 +20,13 @@ constexpr long ChatBytes = lobby::MaxMessageLength + 1;
 // Large batches until a first sender is stuck, then one chat at a time, so that few chats wait
 // in any queue once all are stuck.
 constexpr long ChatsPerBatch = 16;
-constexpr long MostChats = 8192; // 32 MiB for each player, past any socket buffer
+constexpr long MostChats = 2048; // 8 MiB for each player, past any socket buffer
 constexpr int HandledMs = 60000;
 // Long enough for a sender that is not stuck to send what it was given.
 constexpr auto SendersSettle = std::chrono::milliseconds(100);
+// Refusals in batches, each answered before the next, so that the log they make is read as it
+// comes: a log the tool falls a second behind in drops entries, and the backlogs are told from it.
+constexpr long RefusalsPerBatch = 1024;
 // A receive window this small still lets a little through now and then: the backlog is topped
 // up again.
 constexpr int TopUps = 3;
@@ -63,11 +68,17 @@ QueueFiller::QueueFiller(Target &server, const Users &users)
 
 bool QueueFiller::StopEverySender()
 {
+    // Every user chats, each within its allowance, so that the senders fill as fast as the
+    // allowance lets them.
+    ChatPacer pacer(users.size());
     while (StuckSenders() < users.size())
     {
         const long batch = StuckSenders() == 0 ? ChatsPerBatch : 1;
-        if (chats >= MostChats || !SendBatch(*users.front(), FillChat, batch))
+        if (chats + batch > MostChats)
             return false;
+        for (long i = 0; i < batch; ++i)
+            if (!SendBatch(*users[pacer.Next(FillChat.size())], FillChat, 1))
+                return false;
         chats += batch;
         if (!AwaitHandled(chatsHandled, chats))
             return false;
@@ -90,19 +101,28 @@ void QueueFiller::FillDatagramQueues(int backlog)
 
 bool QueueFiller::FillTextBacklogs(long bound)
 {
+    // Twice the batches that fill an empty backlog: a sender lets a little through now and then.
+    const long mostBatches = 2 * (bound / RefusalBytes / RefusalsPerBatch + 1);
     for (int round = 0; round < TopUps; ++round)
     {
-        Refresh();
-        for (std::size_t i = 0; i < users.size(); ++i)
+        long sent = 1;
+        for (long batch = 0; batch < mostBatches && sent > 0; ++batch)
         {
-            const long count = (bound - Backlog(players[i])) / RefusalBytes;
-            if (count > 0 && !SendBatch(*users[i], JoinRequest, count))
+            Refresh();
+            sent = 0;
+            for (std::size_t i = 0; i < users.size(); ++i)
+            {
+                const long count =
+                    std::clamp((bound - Backlog(players[i])) / RefusalBytes, 0L, RefusalsPerBatch);
+                if (count > 0 && !SendBatch(*users[i], JoinRequest, count))
+                    return false;
+                players[i].refusalsSent += count;
+                sent += count;
+            }
+            refusals += sent;
+            if (!AwaitHandled(refusalsHandled, refusals))
                 return false;
-            players[i].refusalsSent += std::max(count, 0L);
-            refusals += std::max(count, 0L);
         }
-        if (!AwaitHandled(refusalsHandled, refusals))
-            return false;
         std::this_thread::sleep_for(SendersSettle);
     }
     return true;

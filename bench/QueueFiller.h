@@ -1,6 +1,7 @@
 // Brings every queue of a game's players to its bound, for the load tool's memory figure: ten
-// players who never read their connection, each with its text backlog at the bound in the
-// smallest replies the server sends, and its datagram queue full. The backlog is told from the
+// players who never read their connection, each with its text backlog at the most it can hold
+// for good (above the read mark a reader is cut off) in the smallest replies the server sends,
+// and its datagram queue full. The backlog is told from the
 // server's log, since a sender logs every text it takes off its queue.
 #pragma once
 
@@ -29,12 +30,14 @@ public:
     // The users are in one running game and named m0, m1, ...; none of them ever reads.
     QueueFiller(Target &server, const Users &users);
 
-    // Long chats to everyone until every sender is stuck in a send: every socket buffer on the
-    // way is full, and from then on what is queued stays queued.
+    // Long chats to everyone, from every user in turn within its allowance, until every sender
+    // is stuck in a send: every socket buffer on the way is full, and from then on what is
+    // queued stays queued.
     bool StopEverySender();
     // Each player's datagrams go into the other players' queues, which no sender empties now.
     void FillDatagramQueues(int backlog);
-    // Refusals of joins up to the bound of each text backlog.
+    // Refusals of joins, each player's own, up to this bound of each text backlog; a bound no
+    // higher than the read mark, since past it the player's requests are not read.
     bool FillTextBacklogs(long bound);
     // The smallest text backlog, in bytes, as the log tells it now.
     long LeastBacklog();

@@ -46,8 +46,10 @@ constexpr int LobbyUsers = 10;
 constexpr int ChatRounds = 500;
 constexpr int IdleSeconds = 10;
 
-// The server's bounds, as the figures print them, and the memory target.
-constexpr long TextBacklogBytes = MaxTextBacklogBytes;
+// The server's bounds, as the figures print them, and the memory target. A text backlog stays
+// put only up to the read mark: above it, the user's own requests wait and a reader that does
+// not read is cut off.
+constexpr long TextBacklogBytes = TextBacklogReadMark;
 constexpr int DatagramBacklog = MaxDatagramBacklog;
 constexpr long MemoryTargetKiB = 32 * 1024;
 
@@ -379,7 +381,10 @@ void MeasureMemory()
     }
     filler.FillDatagramQueues(DatagramBacklog);
     if (!filler.FillTextBacklogs(TextBacklogBytes))
+    {
+        std::printf("memory: the players' own requests were not all answered\n");
         return;
+    }
     const MemoryUse full = Memory(server.pid);
     if (server.process.Output().find("the user has been dropped") != std::string::npos)
     {
