@@ -63,9 +63,9 @@ void ReceiveDatagram(Lobby &lobby, int slot, const std::string &bytes)
 {
     Datagram datagram{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), datagram.size()), datagram.begin());
-    DeliverDatagram(
+    SendRelayed(RelayToRecipients(
         AcceptDatagram(UserIn(lobby, slot), static_cast<int>(bytes.size()), net::Address{}),
-        datagram);
+        datagram));
 }
 
 void Step(Lobby &lobby, unsigned char selector, const std::string &bytes)

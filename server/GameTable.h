@@ -16,7 +16,7 @@
 struct User;
 
 // The players a datagram is relayed to, each with the generation of the user it was relayed
-// for: gathered under the lobby lock, handed over once that lock is let go.
+// for: gathered and relayed to under one hold of the lobby lock.
 struct DatagramRecipients
 {
     struct Recipient

@@ -4,6 +4,8 @@
 #include <server/Limits.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 void EstablishUser(UserTable &users, int slot, const std::string &name)
 {
@@ -28,12 +30,25 @@ DatagramRecipients AcceptDatagram(User &player, int received, const net::Address
     return recipients;
 }
 
-void DeliverDatagram(const DatagramRecipients &recipients, const Datagram &datagram)
+DatagramSends RelayToRecipients(const DatagramRecipients &recipients, const Datagram &datagram)
 {
+    DatagramSends sends;
     for (int i = 0; i < recipients.count; ++i)
     {
         const DatagramRecipients::Recipient &to = recipients.list[static_cast<std::size_t>(i)];
-        to.queues->RelayDatagram(datagram, to.generation);
+        if (std::optional<TakenDatagram> taken = to.queues->RelayDatagram(datagram, to.generation))
+            sends.list[static_cast<std::size_t>(sends.count++)] = {to.queues, to.generation,
+                                                                   std::move(*taken)};
+    }
+    return sends;
+}
+
+void SendRelayed(const DatagramSends &sends)
+{
+    for (int i = 0; i < sends.count; ++i)
+    {
+        const DatagramSends::Send &send = sends.list[static_cast<std::size_t>(i)];
+        send.queues->SendDatagram(send.datagram, send.generation);
     }
 }
 

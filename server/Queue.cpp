@@ -102,24 +102,40 @@ bool UserQueues::Stalled(std::chrono::steady_clock::time_point now)
            now - aboveMarkSince >= std::chrono::milliseconds(StalledReaderMs);
 }
 
-void UserQueues::RelayDatagram(const Datagram &datagram, std::uint64_t relayedFor)
+std::optional<TakenDatagram> UserQueues::RelayDatagram(const Datagram &datagram,
+                                                       std::uint64_t relayedFor)
 {
     {
         std::lock_guard<std::mutex> hold(lock);
         if (!open || generation != relayedFor)
-            return;
+            return std::nullopt;
+        // Only with nothing older waiting or on its way may it go past the queue.
         if (udpActive && udpSocket && datagramQueue.Empty() && !datagramInFlight)
-        {
-            // No node and no wake-up: what the sender would do, done here.
-            net::SendTo(udpSocket->Get(), datagram.data(), static_cast<int>(DatagramSize),
-                        udpPeerAddress);
-            return;
-        }
+            return Take(datagram);
         if (datagramQueue.Size() >= static_cast<std::size_t>(MaxDatagramBacklog))
             datagramQueue.TakeFirst();
         datagramQueue.Append(datagram);
     }
     changed.notify_all();
+    return std::nullopt;
+}
+
+void UserQueues::SendDatagram(const TakenDatagram &datagram, std::uint64_t takenFor)
+{
+    if (datagram.udpSocket)
+        net::SendTo(datagram.udpSocket->Get(), datagram.bytes.data(),
+                    static_cast<int>(DatagramSize), datagram.udpPeerAddress);
+    bool next;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (generation != takenFor)
+            return;
+        datagramInFlight = false;
+        // What queued behind a datagram that a relay sent is the sender's to send.
+        next = udpActive && !datagramQueue.Empty();
+    }
+    if (next)
+        changed.notify_all();
 }
 
 void UserQueues::SetUdpSocket(net::SharedSocket socket)
@@ -161,26 +177,20 @@ bool UserQueues::NextPass(std::uint64_t senderGeneration, Pass &pass)
         if (textQueue.Size() <= static_cast<std::size_t>(TextBacklogReadMark))
             roomMade.notify_all();
     }
-    if (udpActive && !datagramQueue.Empty())
-    {
-        pass.datagram = datagramQueue.TakeFirst();
-        pass.udpSocket = udpSocket;
-        pass.udpPeerAddress = udpPeerAddress;
-        datagramInFlight = true;
-    }
+    if (udpActive && !datagramInFlight && !datagramQueue.Empty())
+        pass.datagram = Take(datagramQueue.TakeFirst());
     return true;
 }
 
-void UserQueues::DatagramSent(std::uint64_t senderGeneration)
+TakenDatagram UserQueues::Take(const Datagram &datagram)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    if (generation == senderGeneration)
-        datagramInFlight = false;
+    datagramInFlight = true;
+    return TakenDatagram{datagram, udpSocket, udpPeerAddress};
 }
 
 bool UserQueues::HasWork() const
 {
-    return !textQueue.Empty() || (udpActive && !datagramQueue.Empty());
+    return !textQueue.Empty() || (udpActive && !datagramInFlight && !datagramQueue.Empty());
 }
 
 void UserQueues::Discard()

@@ -3,8 +3,9 @@
 // A datagram that may go at once is not queued at all: the relaying thread sends it itself.
 //
 // Locking: one mutex per user guards everything in UserQueues. It is the innermost lock: it may
-// be taken while the lobby lock is held, and nothing else is locked while it is held. Datagrams
-// relayed straight are sent under it.
+// be taken while the lobby lock is held, and nothing else is locked while it is held. No send
+// happens under it: at most one datagram per user is on its way at a time, and the flag that
+// says so (not a lock held across the send) keeps later ones waiting behind it.
 #pragma once
 
 #include <net/Net.h>
@@ -24,6 +25,14 @@
 
 using Datagram = std::array<unsigned char, DatagramSize>;
 static_assert(sizeof(Datagram) == 12, "a game datagram is 12 bytes on the wire");
+
+// A datagram taken to be sent, with where it goes (no socket: it is dropped unsent).
+struct TakenDatagram
+{
+    Datagram bytes{};
+    net::SharedSocket udpSocket;
+    net::Address udpPeerAddress;
+};
 
 // First-in first-out list of owned copies; appending is O(1) through the tail pointer.
 template <typename T> class NodeQueue
@@ -106,9 +115,7 @@ public:
     struct Pass
     {
         std::optional<std::string> text;
-        std::optional<Datagram> datagram;
-        net::SharedSocket udpSocket;
-        net::Address udpPeerAddress;
+        std::optional<TakenDatagram> datagram;
     };
 
     // Starts serving the user of this generation with empty queues and datagrams held back.
@@ -125,12 +132,18 @@ public:
     // The backlog has stayed above TextBacklogReadMark for StalledReaderMs: the reader has
     // stopped, or cannot keep up with what it is sent.
     bool Stalled(std::chrono::steady_clock::time_point now);
-    // A datagram relayed to the user of this generation (any other gets nothing). It is sent
-    // at once, from the calling thread, when the user's datagrams may go and none is waiting or
-    // on its way before it; otherwise it is queued for the sender, and past MaxDatagramBacklog
-    // the oldest waiting datagram is discarded. Either way the user's datagrams leave in the
-    // order they were relayed.
-    void RelayDatagram(const Datagram &datagram, std::uint64_t generation);
+    // A datagram relayed to the user of this generation (any other gets nothing), called with
+    // the lobby lock held: that lock puts the relays of all senders in one order. When the
+    // user's datagrams may go and none is waiting or on its way before it, the datagram is
+    // handed back for the caller to send at once with SendDatagram, after letting the lobby
+    // lock go; until then later ones queue behind it. Otherwise it is queued for the sender,
+    // and past MaxDatagramBacklog the oldest waiting datagram is discarded. Either way the
+    // user's datagrams leave in the order they were relayed.
+    [[nodiscard]] std::optional<TakenDatagram> RelayDatagram(const Datagram &datagram,
+                                                             std::uint64_t generation);
+    // Sends a datagram that RelayDatagram or a pass of this generation took, with no lock held,
+    // then lets the next one go. Every taken datagram must be sent through it.
+    void SendDatagram(const TakenDatagram &datagram, std::uint64_t generation);
 
     void SetUdpSocket(net::SharedSocket socket);
     // Where datagrams for the user go: the source of its last datagram, replaced whole.
@@ -139,13 +152,12 @@ public:
     void SetUdpActive(bool active);
 
     // Blocks until there is something to send for the user of this generation; false once that
-    // user has been dropped. A pass that takes a datagram must be followed by DatagramSent.
+    // user has been dropped. A pass takes a datagram only when none is on its way.
     bool NextPass(std::uint64_t generation, Pass &pass);
-    // The sender of this generation has sent the datagram its last pass took.
-    void DatagramSent(std::uint64_t generation);
 
 private:
     bool HasWork() const;
+    TakenDatagram Take(const Datagram &datagram);
     void Discard();
 
     std::mutex lock;
@@ -157,7 +169,7 @@ private:
     bool open = false;
     TextBacklog textQueue;
     NodeQueue<Datagram> datagramQueue;
-    // Taken by the sender and not yet sent: a datagram relayed now must not overtake it.
+    // Taken by the sender or a relay and not yet sent: no other datagram may overtake it.
     bool datagramInFlight = false;
     bool udpActive = false;
     net::SharedSocket udpSocket;

@@ -1,7 +1,7 @@
-// The sender and the UDP receiver. Neither holds a lock while it waits on a socket; the sender
-// takes only its user's queue lock. The receiver takes the lobby lock for each datagram it
-// relays, to learn its recipients, and lets it go before the datagram is sent: each recipient's
-// own lock is held while it is sent its copy.
+// The sender and the UDP receiver. Neither holds a lock while it waits on a socket or sends; the
+// sender takes only its user's queue lock. The receiver takes the lobby lock for each datagram
+// it relays, to learn its recipients and put its copies in order, and lets it go before it sends
+// the copies that may go at once.
 #include <server/Sender.h>
 
 #include <server/Limits.h>
@@ -28,12 +28,7 @@ void user_send(UserQueues &queues, std::uint64_t generation, std::string name,
             protocol::SendFrame(connection->Get(), *pass.text);
         }
         if (pass.datagram)
-        {
-            if (pass.udpSocket)
-                net::SendTo(pass.udpSocket->Get(), pass.datagram->data(),
-                            static_cast<int>(DatagramSize), pass.udpPeerAddress);
-            queues.DatagramSent(generation);
-        }
+            queues.SendDatagram(*pass.datagram, generation);
     }
 }
 
@@ -49,15 +44,15 @@ bool IsDropped(Lobby &lobby, int id, std::uint64_t generation)
 void Relay(Lobby &lobby, int id, std::uint64_t generation, const Datagram &datagram, int received,
            const net::Address &from)
 {
-    DatagramRecipients recipients;
+    DatagramSends sends;
     {
         std::lock_guard<std::mutex> hold(lobby.lock);
         User &user = lobby.users.users[static_cast<std::size_t>(id)];
         if (user.generation != generation)
             return;
-        recipients = AcceptDatagram(user, received, from);
+        sends = RelayToRecipients(AcceptDatagram(user, received, from), datagram);
     }
-    DeliverDatagram(recipients, datagram);
+    SendRelayed(sends);
 }
 } // namespace
 

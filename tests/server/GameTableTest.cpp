@@ -187,13 +187,14 @@ TEST_F(GameTableTest, BroadcastsReachEstablishedPlayersOnlyAndRelaysSkipTheSende
     datagram[0] = 42;
     receiver.queues.SetUdpActive(true);
     // Dropped, then relayed.
-    DeliverDatagram(AcceptDatagram(sender, static_cast<int>(DatagramSize) + 1, {}), datagram);
-    DeliverDatagram(AcceptDatagram(sender, static_cast<int>(DatagramSize), {}), datagram);
+    for (const int received : {static_cast<int>(DatagramSize) + 1, static_cast<int>(DatagramSize)})
+        SendRelayed(RelayToRecipients(AcceptDatagram(sender, received, {}), datagram));
     UserQueues::Pass pass;
     QueueText(receiver, "marker");
     ASSERT_TRUE(receiver.queues.NextPass(receiver.generation, pass));
     ASSERT_TRUE(pass.datagram);
-    EXPECT_EQ((*pass.datagram)[0], 42);
+    EXPECT_EQ(pass.datagram->bytes[0], 42);
+    receiver.queues.SendDatagram(*pass.datagram, receiver.generation);
     QueueText(receiver, "marker");
     ASSERT_TRUE(receiver.queues.NextPass(receiver.generation, pass));
     EXPECT_FALSE(pass.datagram) << "the datagram that was too long was relayed";

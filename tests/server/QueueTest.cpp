@@ -10,6 +10,7 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,44 @@ protected:
         return pass;
     }
 
+    // The next pass, its datagram done with as the sender does, so the following one may go.
+    UserQueues::Pass NextSent()
+    {
+        UserQueues::Pass pass = Next();
+        if (pass.datagram)
+            queues.SendDatagram(*pass.datagram, generation);
+        return pass;
+    }
+
+    // Relays a datagram that must be queued rather than go at once.
+    void Queue(int n, std::uint64_t relayedFor)
+    {
+        EXPECT_FALSE(queues.RelayDatagram(Numbered(n), relayedFor)) << n << " went at once";
+    }
+    void Queue(int n) { Queue(n, generation); }
+
+    // The next pass must take a datagram; it is sent.
+    void SendOnePass()
+    {
+        const UserQueues::Pass pass = Next();
+        ASSERT_TRUE(pass.datagram);
+        queues.SendDatagram(*pass.datagram, generation);
+    }
+
+    // Gives the user a UDP socket of its own on loopback, its datagrams going to `player`.
+    void ConnectTo(const net::Socket &player)
+    {
+        ASSERT_EQ(net::Start(), net::StartResult::Started);
+        std::string error;
+        net::Socket own = net::BindUdp("127.0.0.1", 0, error);
+        ASSERT_TRUE(own.IsOpen()) << error;
+        queues.SetUdpSocket(std::make_shared<const net::Socket>(std::move(own)));
+        net::Address peer;
+        peer.host = 0x7F000001;
+        peer.port = player.LocalPort();
+        queues.SetUdpPeerAddress(peer);
+    }
+
     UserQueues queues;
     std::uint64_t generation = 7;
 };
@@ -49,29 +88,29 @@ TEST_F(QueueTest, EachPassTakesTheOldestTextAndDatagramTextFirst)
 {
     queues.SetUdpActive(true);
     queues.QueueText("one");
-    queues.RelayDatagram(Numbered(1), generation);
+    Queue(1);
     queues.QueueText("two");
-    queues.RelayDatagram(Numbered(2), generation);
-    queues.RelayDatagram(Numbered(3), generation);
+    Queue(2);
+    Queue(3);
 
     const int expectedDatagrams[] = {1, 2, 3};
     const char *expectedTexts[] = {"one", "two", nullptr};
     for (int pass = 0; pass < 3; ++pass)
     {
-        const UserQueues::Pass next = Next();
+        const UserQueues::Pass next = NextSent();
         if (expectedTexts[pass] != nullptr)
             EXPECT_EQ(next.text, std::string(expectedTexts[pass]));
         else
             EXPECT_FALSE(next.text);
         ASSERT_TRUE(next.datagram);
-        EXPECT_EQ(NumberOf(*next.datagram), expectedDatagrams[pass]);
+        EXPECT_EQ(NumberOf(next.datagram->bytes), expectedDatagrams[pass]);
     }
 }
 
 TEST_F(QueueTest, DatagramsWaitUntilTheUserIsActiveAndKeepTheirOrder)
 {
-    queues.RelayDatagram(Numbered(1), generation);
-    queues.RelayDatagram(Numbered(2), generation);
+    Queue(1);
+    Queue(2);
     queues.QueueText("marker");
     const UserQueues::Pass held = Next();
     EXPECT_EQ(held.text, std::string("marker"));
@@ -84,10 +123,10 @@ TEST_F(QueueTest, DatagramsWaitUntilTheUserIsActiveAndKeepTheirOrder)
     queues.SetUdpActive(true);
     for (int n = 1; n <= 2; ++n)
     {
-        const UserQueues::Pass next = Next();
+        const UserQueues::Pass next = NextSent();
         ASSERT_TRUE(next.datagram);
-        EXPECT_EQ(NumberOf(*next.datagram), n);
-        EXPECT_EQ(next.udpPeerAddress.port, 4000);
+        EXPECT_EQ(NumberOf(next.datagram->bytes), n);
+        EXPECT_EQ(next.datagram->udpPeerAddress.port, 4000);
     }
 }
 
@@ -107,10 +146,10 @@ TEST_F(QueueTest, TextBacklogIsRefusedPastItsBoundAndHasRoomAgainOnceSent)
 TEST_F(QueueTest, DatagramBacklogDiscardsTheOldest)
 {
     for (int n = 0; n <= MaxDatagramBacklog; ++n)
-        queues.RelayDatagram(Numbered(n), generation);
+        Queue(n);
     queues.SetUdpActive(true);
     for (int n = 1; n <= MaxDatagramBacklog; ++n)
-        EXPECT_EQ(NumberOf(*Next().datagram), n);
+        EXPECT_EQ(NumberOf(NextSent().datagram->bytes), n);
     queues.QueueText("nothing older left");
     EXPECT_FALSE(Next().datagram);
 }
@@ -119,7 +158,7 @@ TEST_F(QueueTest, ADroppedUsersTrafficNeverReachesTheSlotsNextUser)
 {
     queues.SetUdpActive(true);
     queues.QueueText("for the old user");
-    queues.RelayDatagram(Numbered(1), generation);
+    Queue(1);
     queues.Close();
 
     UserQueues::Pass pass;
@@ -149,47 +188,58 @@ std::vector<int> Arrivals(const net::Socket &player, int count)
 }
 
 // Held-back datagrams and those relayed while older ones wait (or one is on its way) go through
-// the sender; once nothing waits, a relayed datagram goes at once from the relaying thread.
-// Either way they arrive in the order they were relayed, and one relayed for another user
-// never arrives.
+// the sender; once nothing waits, a relayed datagram is handed back to go at once from the
+// relaying thread. Either way they arrive in the order they were relayed, and one relayed for
+// another user never arrives.
 TEST_F(QueueTest, RelayedDatagramsGoAtOnceOnlyWhenNothingOlderWaits)
 {
-    ASSERT_EQ(net::Start(), net::StartResult::Started);
     std::string error;
     net::Socket player = net::BindUdp("127.0.0.1", 0, error);
     ASSERT_TRUE(player.IsOpen()) << error;
-    net::Socket own = net::BindUdp("127.0.0.1", 0, error);
-    ASSERT_TRUE(own.IsOpen()) << error;
-    queues.SetUdpSocket(std::make_shared<const net::Socket>(std::move(own)));
-    net::Address peer;
-    peer.host = 0x7F000001;
-    peer.port = player.LocalPort();
-    queues.SetUdpPeerAddress(peer);
+    ConnectTo(player);
 
-    const auto sendOnePass = [&]
-    {
-        const UserQueues::Pass pass = Next();
-        ASSERT_TRUE(pass.datagram);
-        net::SendTo(pass.udpSocket->Get(), pass.datagram->data(), int(DatagramSize),
-                    pass.udpPeerAddress);
-        queues.DatagramSent(generation);
-    };
-    queues.RelayDatagram(Numbered(1), generation); // held back
+    Queue(1); // held back
     queues.SetUdpActive(true);
-    queues.RelayDatagram(Numbered(2), generation); // behind 1
-    const UserQueues::Pass first = Next();         // 1 on its way
-    queues.RelayDatagram(Numbered(3), generation); // must not overtake it
-    net::SendTo(first.udpSocket->Get(), first.datagram->data(), int(DatagramSize),
-                first.udpPeerAddress);
-    queues.DatagramSent(generation);
-    sendOnePass();                                 // 2
-    sendOnePass();                                 // 3
-    queues.RelayDatagram(Numbered(4), generation); // nothing waits: at once
-    queues.RelayDatagram(Numbered(5), generation + 1);
-    queues.RelayDatagram(Numbered(6), generation);
+    Queue(2);                              // behind 1
+    const UserQueues::Pass first = Next(); // 1 on its way
+    Queue(3);                              // must not overtake it
+    queues.SendDatagram(*first.datagram, generation);
+    SendOnePass(); // 2
+    SendOnePass(); // 3
+    const std::optional<TakenDatagram> fourth = queues.RelayDatagram(Numbered(4), generation);
+    ASSERT_TRUE(fourth) << "nothing waits, yet 4 was queued";
+    Queue(5, generation + 1);
+    Queue(6); // 4 is on its way
+    queues.SendDatagram(*fourth, generation);
+    SendOnePass(); // 6
+    const std::optional<TakenDatagram> seventh = queues.RelayDatagram(Numbered(7), generation);
+    ASSERT_TRUE(seventh) << "nothing waits, yet 7 was queued";
+    queues.SendDatagram(*seventh, generation);
     queues.QueueText("marker");
-    EXPECT_FALSE(Next().datagram) << "a datagram that could go at once was queued";
-    EXPECT_EQ(Arrivals(player, 5), (std::vector<int>{1, 2, 3, 4, 6}));
+    EXPECT_FALSE(Next().datagram) << "a datagram was left queued";
+    EXPECT_EQ(Arrivals(player, 6), (std::vector<int>{1, 2, 3, 4, 6, 7}));
+}
+
+// Two players' datagrams for one user, relayed one after the other, whose receiving threads
+// then come to send in the other order (the second is quicker): the second waits behind the
+// first, so they arrive in the order they were relayed.
+TEST_F(QueueTest, DatagramsArriveInTheOrderRelayedWhicheverRelayGetsToSendFirst)
+{
+    std::string error;
+    net::Socket player = net::BindUdp("127.0.0.1", 0, error);
+    ASSERT_TRUE(player.IsOpen()) << error;
+    ConnectTo(player);
+    queues.SetUdpActive(true);
+
+    const std::optional<TakenDatagram> first = queues.RelayDatagram(Numbered(1), generation);
+    const std::optional<TakenDatagram> second = queues.RelayDatagram(Numbered(2), generation);
+    ASSERT_TRUE(first);
+    if (second)
+        queues.SendDatagram(*second, generation);
+    queues.SendDatagram(*first, generation);
+    if (!second)
+        SendOnePass();
+    EXPECT_EQ(Arrivals(player, 2), (std::vector<int>{1, 2}));
 }
 
 TEST_F(QueueTest, AWaitingSenderWakesForWorkAndForItsDrop)
