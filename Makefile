@@ -33,8 +33,10 @@ demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target engine-demo
 	@if [ -n "$$DISPLAY" ]; then $(DEMO); else $(DEMO) --headless --frames 90 --out build/demo.png; fi
 
+# ThreadSanitizer sees Mesa's own threads race in the programs that draw (tests/tsan-mesa.supp).
 test: build
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_ARGS)
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan-mesa.supp $(TSAN_OPTIONS)" \
+	  ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_ARGS)
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
